@@ -1,0 +1,61 @@
+// What the Windows installation records for its installed video codecs:
+// their names and drivers take precedence over Codecs.dat, and codecs that
+// Codecs.dat does not list are added.
+#include "platform/registry.h"
+#include "platform/windows1252.h"
+#include "shell/avi_form.h"
+
+namespace {
+const std::string kIcm = "\\System\\CurrentControlSet\\Control\\MediaResources\\icm\\";
+const std::string kVfw = kIcm + "vidc.";
+const std::string kDirectShow =
+    "\\Software\\Microsoft\\ActiveMovie\\devenum\\{33D9A760-90C8-11D0-BD43-00A0C911CE86}\\";
+
+// Name and driver from the open Video for Windows key.
+void lasVfw(const platform::Registry& reg, TCodec& e)
+{
+    e.Namn = reg.readString("FriendlyName");
+    if (e.Namn.empty())
+        e.Namn = reg.readString("Description");
+    e.DLL = reg.readString("Driver");
+}
+} // namespace
+
+void TAviForm::SlaSammanMedRegistret(TCodec& e)
+{
+    platform::Registry maskin(platform::RootKey::LocalMachine);
+    if (maskin.openKeyReadOnly(kVfw + e.FourCC)) {
+        lasVfw(maskin, e);
+        maskin.closeKey();
+    }
+    platform::Registry anvandare(platform::RootKey::CurrentUser);
+    if (anvandare.openKeyReadOnly(kDirectShow + e.FourCC)) {
+        if (anvandare.valueExists("FriendlyName"))
+            e.Namn = anvandare.readString("FriendlyName");
+        anvandare.closeKey();
+    }
+}
+
+void TAviForm::HittaInstallerade()
+{
+    platform::Registry reg(platform::RootKey::LocalMachine);
+    if (!reg.keyHasFullAccess(kIcm) || !reg.openKeyReadOnly(kIcm))
+        return;
+    const std::vector<std::string> namn = reg.keyNames();
+    reg.closeKey();
+
+    for (const std::string& n : namn) {
+        const std::string kod = platform::utf8Substring(n, 5, 4);
+        bool kand = false;
+        for (std::int32_t i = 0; i < AntalCodecs && !kand; ++i)
+            kand = platform::equalsIgnoringAsciiCase(Codecs[static_cast<std::size_t>(i)].FourCC, kod);
+        if (kand || !reg.openKeyReadOnly(kVfw + kod))
+            continue;
+        TCodec e;
+        e.FourCC = kod;
+        lasVfw(reg, e);
+        reg.closeKey();
+        Codecs.push_back(std::move(e));
+        ++AntalCodecs;
+    }
+}

@@ -1,0 +1,222 @@
+// klippvy-check: the program's file check from the command line. Each file
+// gets a row of the main window's list, headless, checked exactly as the
+// window checks it; the finished rows go to standard output.
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "inspect/film_info.h"
+#include "platform/application.h"
+#include "platform/events.h"
+#include "platform/headless/headless.h"
+#include "platform/system.h"
+#include "shell/avi_form.h"
+
+namespace {
+
+constexpr int kAntalTexter = 7; // caption and six sub-items
+constexpr auto kForloppIntervall = std::chrono::milliseconds(100);
+
+// A text on one line of tab-separated output: control characters (C0, DEL
+// and the C1 controls in their UTF-8 form) become a space each.
+std::string enRad(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out.push_back(' ');
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            out.push_back(' ');
+            ++i;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> radTexter(const platform::ListView& lista, int rad)
+{
+    std::vector<std::string> texter;
+    texter.push_back(lista.caption(rad));
+    for (int k = 0; k < kAntalTexter - 1; ++k)
+        texter.push_back(lista.subItem(rad, k));
+    return texter;
+}
+
+nlohmann::ordered_json somJson(const std::vector<std::string>& texter, const TFilmInfo& info)
+{
+    nlohmann::ordered_json j;
+    j["Rad"] = texter;
+    j["Storlek"] = info.StorlekHel;
+    j["Codec"] = info.Codec;
+    j["AntalLjud"] = static_cast<int>(info.AntalLjud);
+    j["Bredd"] = info.Bredd;
+    j["Hojd"] = info.Hojd;
+    j["Fps"] = info.Fps;
+    j["Langd"] = info.Langd;
+    j["Frames"] = info.Frames;
+    j["LjudTagg"] = info.LjudTagg;
+    j["LjudNamn"] = info.LjudNamn;
+    return j;
+}
+
+// The progress line of a long scan on a terminal: the file's name and the
+// gauge's percentage, at most ten times a second, wiped when the file is done.
+class Forlopp {
+public:
+    explicit Forlopp(bool pa) : pa_(pa) {}
+
+    void borja(const std::string& fil)
+    {
+        fil_ = enRad(fil);
+        senast_ = std::chrono::steady_clock::now();
+    }
+
+    void uppdatera(const TAviForm& form)
+    {
+        if (!pa_ || !form.Avbrytbar)
+            return;
+        const auto nu = std::chrono::steady_clock::now();
+        if (nu - senast_ < kForloppIntervall)
+            return;
+        senast_ = nu;
+        std::fprintf(stderr, "\r\033[K%s: %d %%", fil_.c_str(), form.Status.percent());
+        std::fflush(stderr);
+        visad_ = true;
+    }
+
+    void sudda()
+    {
+        if (!visad_)
+            return;
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        visad_ = false;
+    }
+
+private:
+    bool pa_;
+    bool visad_ = false;
+    std::string fil_;
+    std::chrono::steady_clock::time_point senast_{};
+};
+
+std::string utanCr(std::string text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != '\r')
+            out.push_back(c);
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool utanLangd = false;
+    bool json = false;
+    std::string codecs;
+    std::vector<std::string> filer;
+
+    CLI::App app{"Kontrollerar filmfiler som Klippvy gör och skriver en rad per fil: filnamn, storlek,\n"
+                 "CODEC/format, upplösning, längd, FPS och ljud, åtskilda av tabbar. Meddelanden och fel\n"
+                 "skrivs på standard error. Slutstatus: 0 när alla filer kunde läsas, 1 när någon inte\n"
+                 "kunde läsas, 2 vid felaktig användning.",
+                 "klippvy-check"};
+    app.option_defaults()->group("Flaggor");
+    app.get_formatter()->label("Usage", "Användning");
+    app.get_formatter()->label("OPTIONS", "FLAGGOR");
+    app.get_formatter()->label("Positionals", "Argument");
+    app.get_formatter()->label("REQUIRED", "(krävs)");
+    app.get_formatter()->label("TEXT", "FIL");
+    app.set_help_flag("-h,--help", "Visa den här hjälptexten och avsluta.");
+    app.add_flag("--no-length", utanLangd,
+                 "Räkna inte bilderna i MPEG-filer (som när \"Kolla längd på MPEG-filer\" inte är\n"
+                 "ikryssat): sökningen slutar vid första godtagna sekvenshuvudet och längden blir tom.");
+    app.add_flag("--json", json,
+                 "Skriv en JSON-vektor med ett objekt per fil: \"Rad\" (radens sju texter) och\n"
+                 "filmpostens fält Storlek (i byte), Codec, AntalLjud, Bredd, Hojd, Fps, Langd, Frames,\n"
+                 "LjudTagg och LjudNamn.");
+    CLI::Validator finns = CLI::ExistingFile;
+    finns.description("");
+    app.add_option("--codecs", codecs,
+                   "Codec-listan att läsa i stället för Codecs.dat bredvid programfilen\n"
+                   "(samma format: en sektion per FourCC med Desc, DLL, Provider, Homepage).")
+        ->check(finns)
+        ->type_name("FIL");
+    app.add_option("FIL", filer, "Filerna att kontrollera, i den ordning de ges.")->required();
+    app.footer("Meddelanden som fönstret visar i rutor skrivs på standard error som \"rubrik: text\".\n"
+               "En fil som inte kan läsas får sin rad, felet på standard error och slutstatus 1.\n"
+               "Bildfrekvenser skrivs med språkinställningens decimaltecken (LC_ALL=C ger punkt).\n"
+               "På en terminal visar en lång MPEG-sökning hur långt den kommit på standard error.");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "klippvy-check: " << e.what() << "\n"
+                  << "Användning: klippvy-check [--no-length] [--json] [--codecs FIL] FIL...\n"
+                  << "Mer hjälp: klippvy-check --help\n";
+        return 2;
+    }
+
+    platform::Application::initialize(argc, argv);
+    platform::Application::setTitle("Klippvy");
+
+    Forlopp forlopp(platform::standardErrorIsTerminal());
+    platform::headless::setMessageBoxHandler([&forlopp](const platform::headless::MessageBoxRecord& box) {
+        forlopp.sudda();
+        std::cerr << box.caption << ": " << utanCr(box.text) << std::endl;
+        return box.buttons == platform::MessageButtons::YesNo ? platform::MessageResult::No
+                                                              : platform::MessageResult::Ok;
+    });
+
+    TAviForm form(codecs);
+    form.CMPEG.setChecked(!utanLangd);
+    platform::headless::setProcessMessagesHook([&forlopp, &form] { forlopp.uppdatera(form); });
+
+    const int fore = form.FilmLista.rowCount();
+    for (const std::string& fil : filer)
+        form.FilmLista.addRow(fil);
+
+    bool allaLasta = true;
+    if (json)
+        std::cout << "[";
+    for (std::size_t i = 0; i < filer.size(); ++i) {
+        const int rad = fore + static_cast<int>(i);
+        TFilmInfo info;
+        forlopp.borja(filer[i]);
+        if (!platform::dispatch([&] { form.KollaFil(filer[i], rad, info); }))
+            allaLasta = false;
+        forlopp.sudda();
+
+        const std::vector<std::string> texter = radTexter(form.FilmLista, rad);
+        if (json) {
+            std::cout << (i == 0 ? "\n" : ",\n")
+                      << somJson(texter, info).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        } else {
+            for (std::size_t k = 0; k < texter.size(); ++k)
+                std::cout << (k == 0 ? "" : "\t") << enRad(texter[k]);
+            std::cout << "\n";
+        }
+        std::cout.flush();
+    }
+    if (json)
+        std::cout << "\n]\n";
+
+    platform::headless::setProcessMessagesHook({});
+    platform::headless::setMessageBoxHandler({});
+    return allaLasta ? 0 : 1;
+}

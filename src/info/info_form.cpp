@@ -1,0 +1,115 @@
+#include "info/info_form.h"
+
+#include "platform/application.h"
+#include "platform/shell.h"
+#include "shell/avi_form.h"
+
+namespace {
+
+platform::Font dialogFont(bool bold = false)
+{
+    platform::Font f{"MS Sans Serif", -11};
+    f.bold = bold;
+    return f;
+}
+
+void place(platform::Control& c, int left, int top, int width = 0, int height = 0)
+{
+    c.setBounds({left, top, width, height});
+}
+
+void heading(platform::Label& l, int left, int top, const char* text)
+{
+    place(l, left, top);
+    l.setFont(dialogFont(true));
+    l.setCaption(text);
+}
+
+// A label whose text comes from data: "&" is shown as it is.
+void filled(platform::Label& l, int left, int top, int width, int height)
+{
+    place(l, left, top, width, height);
+    l.setAutoSize(false);
+    l.setShowAccelChar(false);
+    l.setFont(dialogFont());
+}
+
+void plain(platform::Label& l, int left, int top, const char* text)
+{
+    place(l, left, top);
+    l.setFont(dialogFont());
+    l.setCaption(text);
+}
+
+} // namespace
+
+TInfoFrm::~TInfoFrm()
+{
+    if (InfoFrm == this)
+        InfoFrm = nullptr;
+}
+
+TInfoFrm::TInfoFrm()
+{
+    InfoFrm = this;
+    setCaption("CODEC-information");
+    setClientSize(653, 253);
+    setBounds({0, 0, 653, 253});
+    setBorderStyle(platform::BorderStyle::FixedDialog);
+    setPlacement(platform::Placement::MainFormCenter);
+    setFont(dialogFont());
+
+    FilLBL.setDock(platform::Dock::Top);
+    filled(FilLBL, 0, 0, 653, 28);
+    FilLBL.setAlign(platform::Align::Center);
+    FilLBL.setVerticallyCentred(true);
+    FilLBL.setCaption("_Filens namn_");
+
+    place(Bevel1, 0, 32, 465, 9);
+    heading(Label1, 8, 40, "Codec:");
+    filled(CodecLBL, 40, 56, 417, 13);
+    heading(Label2, 8, 80, "Status:");
+    filled(CodecStatLBL, 37, 96, 420, 13);
+    heading(Label3, 8, 120, "Installerad version:");
+    filled(CodecVerLBL, 37, 136, 420, 13);
+    heading(Label4, 8, 160, "Vart kan jag ladda ner denna codec?");
+
+    place(CodecWWWLBL, 34, 176);
+    CodecWWWLBL.setShowAccelChar(false);
+    platform::Font link = dialogFont();
+    link.underline = true;
+    link.colour = platform::colours::Blue;
+    CodecWWWLBL.setFont(link);
+    CodecWWWLBL.setCursor(platform::Cursor::HandPoint);
+    CodecWWWLBL.setHint("Klicka för att gå till hemsidan");
+    CodecWWWLBL.onClick = [this] { CodecWWWLBLClick(); };
+
+    place(Bevel2, 0, 200, 465, 9);
+    place(OkBtn, 0, 216, 456, 33);
+    OkBtn.setCaption("Okej!");
+    OkBtn.setDefault(true);
+    OkBtn.onClick = [this] { OkBtnClick(); };
+    place(Bevel3, 460, 30, 6, 221);
+
+    place(GroupBox1, 470, 30, 181, 221);
+    GroupBox1.setCaption("AVI-info");
+    plain(Label5, 10, 20, "Ljudströmmar:");
+    plain(LjudStreams, 80, 20, "X");
+    plain(Label6, 10, 90, "Frames:");
+    plain(AVIFrames, 80, 90, "X");
+    plain(Label7, 8, 48, "LjudCodec:");
+    plain(LjudCodec, 80, 48, "X");
+}
+
+void TInfoFrm::OkBtnClick()
+{
+    hide();
+}
+
+void TInfoFrm::CodecWWWLBLClick()
+{
+    if (CodecWWWLBL.caption().empty())
+        return;
+    if (!platform::openWebAddress(CodecWWWLBL.caption()))
+        platform::Application::messageBox("Det gick inte att starta webbläsaren", "Fel!");
+}

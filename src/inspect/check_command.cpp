@@ -1,0 +1,72 @@
+// "&Kontrollera fil(er)...": pick files, append their rows, check them one
+// after the other.
+#include <string>
+#include <vector>
+
+#include "platform/application.h"
+#include "platform/events.h"
+#include "shell/avi_form.h"
+
+namespace {
+
+// Ends the busy state however the command ends.
+class UpptagenVakt {
+public:
+    explicit UpptagenVakt(TAviForm& form) : form_(form) { form_.Upptagen(true); }
+    ~UpptagenVakt() { form_.Upptagen(false); }
+    UpptagenVakt(const UpptagenVakt&) = delete;
+    UpptagenVakt& operator=(const UpptagenVakt&) = delete;
+
+private:
+    TAviForm& form_;
+};
+
+// Puts caption and title back at rest when the batch ends.
+class RubrikVakt {
+public:
+    explicit RubrikVakt(TAviForm& form) : form_(form) {}
+    ~RubrikVakt()
+    {
+        form_.setCaption(form_.ViloRubrik());
+        platform::Application::setTitle("Klippvy");
+    }
+    RubrikVakt(const RubrikVakt&) = delete;
+    RubrikVakt& operator=(const RubrikVakt&) = delete;
+
+private:
+    TAviForm& form_;
+};
+
+} // namespace
+
+void TAviForm::ppna1Click()
+{
+    UpptagenVakt upptagen(*this);
+
+    FilmDia.setFilter("Film-fil(er)|*.avi; *.mpg; *.mpeg|Avi-fil(er)|*.avi|MPEG-fil(er)|*.mpg; *.mpeg|"
+                      "DAT-fil(er)|*.dat|PART-fil(er)|*.part|Alla filer|*.*");
+    FilmDia.setTitle("Välj en eller fler filer att kolla...");
+    FilmDia.setMultiSelect(true);
+    if (!FilmDia.execute())
+        return;
+
+    // The dialog may be shown again while events are processed.
+    const std::vector<std::string> filer = FilmDia.files();
+    const int fore = FilmLista.rowCount();
+    for (const std::string& fil : filer)
+        FilmLista.addRow(fil);
+
+    RubrikVakt rubrik(*this);
+    const std::string n = std::to_string(filer.size());
+    for (std::size_t i = 1; i <= filer.size(); ++i) {
+        const std::string raknare = "[" + std::to_string(i) + "/" + n + "]";
+        platform::Application::setTitle("Klippvy " + raknare);
+        setCaption("Klippvy 0.2 " + raknare);
+        // An error is shown and the batch goes on with the next file.
+        platform::dispatch([&] { KollaFil(filer[i - 1], fore + static_cast<int>(i) - 1); });
+        FilmLista.repaint();
+        platform::Application::processMessages();
+        if (Stangd())
+            break;
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The application object: title, message loop, pending events, message boxes,
+// the general error display and ending the process.
+#include <exception>
+#include <string>
+
+namespace platform {
+
+class Form;
+
+enum class MessageButtons { Ok, YesNo };
+enum class MessageResult { Ok, Yes, No };
+
+class Application {
+public:
+    // Prepares the user-interface backend; call once, before any form exists.
+    static void initialize(int& argc, char** argv);
+
+    static void setTitle(const std::string& title);
+    static const std::string& title();
+
+    // Shows the main form and runs the message loop until it closes or
+    // quit() is called.
+    static void run(Form& mainForm);
+
+    // Handles the events that are waiting, then returns at once. Cheap when
+    // nothing is pending: long work calls it often.
+    static void processMessages();
+
+    // Ends the message loop once control returns to it.
+    static void quit();
+    static bool quitRequested();
+
+    static MessageResult messageBox(const std::string& text, const std::string& caption,
+                                    MessageButtons buttons = MessageButtons::Ok);
+
+    // The general error display: a message box with the application title
+    // as caption and the error's text.
+    static void showError(const std::exception& error);
+
+    // Ends the process at once: no close query, no clean-up.
+    static void terminate();
+};
+
+} // namespace platform

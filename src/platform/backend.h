@@ -1,0 +1,31 @@
+#pragma once
+// What a user-interface backend (qt/, headless/, a future win32/) provides to
+// the toolkit-neutral front classes. Only platform code includes this.
+#include <string>
+
+#include "platform/application.h"
+#include "platform/control.h"
+
+namespace platform {
+class Form;
+class OpenFileDialog;
+}
+
+namespace platform::backend {
+
+void initialize(int& argc, char** argv);
+void titleChanged(const std::string& title);
+// Gives the form and every control and menu it holds a peer; called when the
+// form is first shown, and may be called earlier by the backend.
+void attachForm(Form& form);
+void runMessageLoop(Form& mainForm);
+void processMessages();
+void quit();
+MessageResult messageBox(const std::string& text, const std::string& caption, MessageButtons buttons);
+bool runOpenDialog(OpenFileDialog& dialog);
+// The usable area of the screen, for centring.
+Rect screenArea();
+// Asks for the process to end at once.
+void terminateProcess();
+
+} // namespace platform::backend

@@ -1,0 +1,87 @@
+#include "platform/file_dialog.h"
+
+#include "platform/backend.h"
+#include "platform/windows1252.h"
+
+namespace platform {
+namespace {
+
+std::string trim(const std::string& s)
+{
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return {};
+    const auto e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> split(const std::string& s, char sep)
+{
+    std::vector<std::string> out;
+    std::string::size_type start = 0;
+    for (;;) {
+        const auto pos = s.find(sep, start);
+        out.push_back(s.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
+        if (pos == std::string::npos)
+            return out;
+        start = pos + 1;
+    }
+}
+
+bool globMatch(const char* name, const char* pat)
+{
+    // Iterative match with one backtrack point for the last "*".
+    const char* starPat = nullptr;
+    const char* starName = nullptr;
+    while (*name) {
+        if (*pat == '*') {
+            starPat = pat++;
+            starName = name;
+        } else if (*pat == '?' || (*pat && lowerAscii(std::string(1, *pat)) == lowerAscii(std::string(1, *name)))) {
+            ++pat;
+            ++name;
+        } else if (starPat) {
+            pat = starPat + 1;
+            name = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (*pat == '*')
+        ++pat;
+    return *pat == '\0';
+}
+
+} // namespace
+
+std::vector<FileFilter> parseFilter(const std::string& filter)
+{
+    std::vector<FileFilter> out;
+    const auto parts = split(filter, '|');
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        FileFilter f;
+        f.name = parts[i];
+        for (const auto& p : split(parts[i + 1], ';')) {
+            auto t = trim(p);
+            if (!t.empty())
+                f.patterns.push_back(std::move(t));
+        }
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+bool matchesPattern(const std::string& fileName, const std::string& pattern)
+{
+    if (pattern == "*.*" || pattern == "*")
+        return true;
+    return globMatch(fileName.c_str(), pattern.c_str());
+}
+
+bool OpenFileDialog::execute()
+{
+    files_.clear();
+    return backend::runOpenDialog(*this);
+}
+
+} // namespace platform

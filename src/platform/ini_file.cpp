@@ -1,0 +1,265 @@
+#include "platform/ini_file.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/error.h"
+#include "platform/file_stream.h"
+#include "platform/windows1252.h"
+
+namespace platform {
+namespace {
+
+// A codec list is a few dozen kilobytes; anything past this is not read.
+constexpr std::size_t kMaxFileBytes = 8u * 1024 * 1024;
+
+std::string readFileBytes(const std::string& path)
+{
+    std::string bytes;
+    try {
+        FileStream file(path);
+        std::array<char, 64 * 1024> chunk{};
+        while (bytes.size() < kMaxFileBytes) {
+            const std::size_t want = std::min(chunk.size(), kMaxFileBytes - bytes.size());
+            const std::size_t got = file.read(chunk.data(), want);
+            if (got == 0)
+                break;
+            bytes.append(chunk.data(), got);
+        }
+    } catch (const Error&) {
+        return {};
+    }
+    return bytes;
+}
+
+void appendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Length of the well-formed UTF-8 sequence at the start of s, or 0.
+std::size_t utf8SequenceLength(std::string_view s)
+{
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const auto cont = [&](std::size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
+    const unsigned char lead = b(0);
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return cont(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        if (!cont(1) || !cont(2))
+            return 0;
+        if ((lead == 0xE0 && b(1) < 0xA0) || (lead == 0xED && b(1) >= 0xA0))
+            return 0;
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        if (!cont(1) || !cont(2) || !cont(3))
+            return 0;
+        if ((lead == 0xF0 && b(1) < 0x90) || (lead == 0xF4 && b(1) >= 0x90))
+            return 0;
+        return 4;
+    }
+    return 0;
+}
+
+// UTF-8 as it is; a byte that does not start a well-formed sequence is
+// taken as Windows-1252.
+std::string fromUtf8Lenient(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    while (!s.empty()) {
+        std::size_t n = utf8SequenceLength(s);
+        if (n == 0) {
+            out += fromWindows1252(s.substr(0, 1));
+            n = 1;
+        } else {
+            out.append(s.data(), n);
+        }
+        s.remove_prefix(n);
+    }
+    return out;
+}
+
+std::string fromUtf16(std::string_view s, bool bigEndian)
+{
+    std::string out;
+    out.reserve(s.size());
+    const auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(s[2 * i]);
+        const auto b = static_cast<unsigned char>(s[2 * i + 1]);
+        return static_cast<char32_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    const std::size_t units = s.size() / 2;
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t cp = unit(i);
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00
+            && unit(i + 1) <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        appendUtf8(out, cp);
+    }
+    return out;
+}
+
+// The file as UTF-8: a byte-order mark selects UTF-8 or UTF-16, any other
+// file is Windows-1252.
+std::string decodeFile(std::string_view bytes)
+{
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        return fromUtf8Lenient(bytes.substr(3));
+    if (bytes.substr(0, 2) == "\xFF\xFE")
+        return fromUtf16(bytes.substr(2), false);
+    if (bytes.substr(0, 2) == "\xFE\xFF")
+        return fromUtf16(bytes.substr(2), true);
+    return fromWindows1252(bytes);
+}
+
+// Blanks of the profile functions: tab to carriage return, space, and ^Z
+// (the DOS end-of-file mark).
+bool isBlank(char c)
+{
+    return (c >= '\t' && c <= '\r') || c == ' ' || c == '\x1A';
+}
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Names and values are C strings to the profile functions: a zero ends them.
+std::string_view untilZero(std::string_view s)
+{
+    return s.substr(0, s.find('\0'));
+}
+
+// The requested name as the profile functions compare it.
+std::string_view lookupName(std::string_view s)
+{
+    return trim(untilZero(s));
+}
+
+std::string_view withoutQuotes(std::string_view value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
+        && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+char fold(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool lessFolded(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(fold(a[i]));
+        const auto y = static_cast<unsigned char>(fold(b[i]));
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+} // namespace
+
+IniFile::IniFile(const std::string& path)
+{
+    parse(decodeFile(readFileBytes(path)));
+}
+
+void IniFile::parse(std::string_view text)
+{
+    // Keys before the first section header, or under a nameless one, belong
+    // to no listed section and are dropped.
+    bool inSection = false;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+        const std::string_view line = trim(text.substr(0, end));
+        text.remove_prefix(end);
+        while (!text.empty() && (text.front() == '\r' || text.front() == '\n'))
+            text.remove_prefix(1);
+
+        if (line.empty() || line.front() == ';')
+            continue;
+        if (line.front() == '[') {
+            const std::size_t close = line.rfind(']');
+            if (close != std::string_view::npos) {
+                const std::string_view name = untilZero(trim(line.substr(1, close - 1)));
+                inSection = !name.empty();
+                if (inSection) {
+                    sectionNames_.emplace_back(name);
+                    sections_.push_back({entries_.size(), entries_.size()});
+                }
+                continue;
+            }
+            // Without "]" the line is an ordinary key line.
+        }
+        const std::size_t eq = line.find('=');
+        if (!inSection || eq == std::string_view::npos)
+            continue;
+        const std::string_view key = untilZero(trim(line.substr(0, eq)));
+        const std::string_view value = withoutQuotes(untilZero(trim(line.substr(eq + 1))));
+        entries_.push_back({std::string(key), std::string(value)});
+        sections_.back().endEntry = entries_.size();
+    }
+
+    byName_.resize(sectionNames_.size());
+    for (std::size_t i = 0; i < byName_.size(); ++i)
+        byName_[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(byName_.begin(), byName_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return lessFolded(sectionNames_[a], sectionNames_[b]);
+    });
+}
+
+const IniFile::Section* IniFile::findSection(std::string_view name) const
+{
+    const auto it = std::lower_bound(byName_.begin(), byName_.end(), name,
+                                     [this](std::uint32_t index, std::string_view n) {
+                                         return lessFolded(sectionNames_[index], n);
+                                     });
+    if (it == byName_.end() || !equalsIgnoringAsciiCase(sectionNames_[*it], name))
+        return nullptr;
+    return &sections_[*it];
+}
+
+std::string IniFile::readString(const std::string& section, const std::string& key,
+                                const std::string& def) const
+{
+    const std::string_view wanted = lookupName(key);
+    const Section* s = findSection(lookupName(section));
+    if (!s || wanted.empty())
+        return def;
+    for (std::size_t i = s->firstEntry; i < s->endEntry; ++i)
+        if (equalsIgnoringAsciiCase(entries_[i].key, wanted))
+            return entries_[i].value;
+    return def;
+}
+
+} // namespace platform

@@ -1,0 +1,123 @@
+// Files through POSIX descriptors: opened read-only, never written, closed
+// by the destructor on every path. Opening never blocks (a FIFO without a
+// writer), and only regular files and block devices are read.
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/error.h"
+#include "platform/file_stream.h"
+
+namespace platform {
+namespace {
+
+std::string reason(int err)
+{
+    switch (err) {
+    case ENOENT: return "filen finns inte";
+    case EACCES: case EPERM: return "åtkomst nekad";
+    case EISDIR: return "det är en mapp";
+    case ELOOP: return "för många symboliska länkar";
+    case ENAMETOOLONG: return "namnet är för långt";
+    case ENOTDIR: return "en del av sökvägen är ingen mapp";
+    case EIO: return "in- eller utmatningsfel";
+    default: return std::strerror(err);
+    }
+}
+
+[[noreturn]] void fail(const std::string& what, const std::string& path, int err)
+{
+    throw Error(what + " \"" + path + "\": " + reason(err));
+}
+
+class NativeFile final : public FileSource {
+public:
+    explicit NativeFile(const std::string& path) : path_(path)
+    {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd_ < 0)
+            fail("Kan inte öppna filen", path, errno);
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) {
+            const int err = errno;
+            ::close(fd_);
+            fail("Kan inte öppna filen", path, err);
+        }
+        if (S_ISDIR(st.st_mode)) {
+            ::close(fd_);
+            fail("Kan inte öppna filen", path, EISDIR);
+        }
+        if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
+            ::close(fd_);
+            throw Error("Kan inte öppna filen \"" + path + "\": det är ingen vanlig fil");
+        }
+        // Back to blocking reads for a regular file.
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    ~NativeFile() override { ::close(fd_); }
+    NativeFile(const NativeFile&) = delete;
+    NativeFile& operator=(const NativeFile&) = delete;
+
+    std::size_t read(void* buffer, std::size_t count) override
+    {
+        auto* out = static_cast<char*>(buffer);
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::read(fd_, out + done, count - done);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail("Kan inte läsa filen", path_, errno);
+            }
+            if (n == 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        return done;
+    }
+
+    void seek(std::int64_t position) override
+    {
+        if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0)
+            fail("Kan inte söka i filen", path_, errno);
+    }
+
+    std::int64_t position() override
+    {
+        const off_t p = ::lseek(fd_, 0, SEEK_CUR);
+        if (p < 0)
+            fail("Kan inte läsa positionen i filen", path_, errno);
+        return p;
+    }
+
+    std::int64_t size() override
+    {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0)
+            fail("Kan inte läsa storleken på filen", path_, errno);
+        if (S_ISBLK(st.st_mode)) {
+            const off_t end = ::lseek(fd_, 0, SEEK_END);
+            const off_t here = ::lseek(fd_, 0, SEEK_CUR);
+            (void)here;
+            return end < 0 ? 0 : end;
+        }
+        return st.st_size;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+} // namespace
+
+std::unique_ptr<FileSource> openNativeFile(const std::string& path)
+{
+    return std::make_unique<NativeFile>(path);
+}
+
+} // namespace platform

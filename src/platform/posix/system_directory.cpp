@@ -1,0 +1,90 @@
+// The system directory of the Wine prefix that stands in for Windows:
+// $WINEPREFIX, else ~/.wine. A 64-bit prefix keeps its 32-bit programs and
+// codecs in syswow64, a 32-bit one in system32.
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/file_stream.h"
+#include "platform/system.h"
+
+namespace platform {
+namespace {
+
+std::string homeDirectory()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found
+        && found->pw_dir)
+        return found->pw_dir;
+    return {};
+}
+
+std::string winePrefix()
+{
+    std::string prefix;
+    if (const char* value = std::getenv("WINEPREFIX"); value && *value)
+        prefix = value;
+    else
+        prefix = homeDirectory() + "/.wine";
+    while (prefix.size() > 1 && prefix.back() == '/')
+        prefix.pop_back();
+    return prefix;
+}
+
+// The "#arch=" line at the head of the prefix's system.reg, when there is one.
+std::optional<bool> archIsWin64(const std::string& prefix)
+{
+    std::string head(4096, '\0');
+    try {
+        // The native file directly: it refuses FIFOs and devices.
+        const auto file = openNativeFile(prefix + "/system.reg");
+        head.resize(file->read(head.data(), head.size()));
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+    std::size_t start = 0;
+    while (start < head.size()) {
+        std::size_t end = head.find('\n', start);
+        if (end == std::string::npos)
+            end = head.size();
+        std::string line = head.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.front() == '[')
+            break;   // the keys begin; the header is over
+        if (line.rfind("#arch=", 0) == 0)
+            return line.substr(6) == "win64";
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+bool isDirectory(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+std::string systemDirectory()
+{
+    const std::string prefix = winePrefix();
+    const std::string windows = prefix + "/drive_c/windows";
+    const std::optional<bool> arch = archIsWin64(prefix);
+    const bool win64 = arch ? *arch : isDirectory(windows + "/syswow64");
+    return windows + (win64 ? "/syswow64" : "/system32");
+}
+
+} // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+// The files behind platform::Registry on Linux.
+//
+// HKEY_LOCAL_MACHINE is system.reg and HKEY_CURRENT_USER user.reg, each
+// twice: the program's own file in $XDG_CONFIG_HOME/klippvy/ (default
+// ~/.config/klippvy/) over the Wine prefix's ($WINEPREFIX, default ~/.wine).
+// A missing prefix or file is an empty registry.
+//
+// - A key exists when it exists in either file (a key is also there when
+//   only its subkeys are).
+// - A value is the own file's when the own key has one of that name, else
+//   the prefix's.
+// - Subkeys are listed in the prefix's file order, then those only the own
+//   file has, in its file order.
+// - Symbolic links of the prefix ("#link") are followed; the own file is
+//   looked up at the path they lead to.
+// - Only the own files are written: under a lock on "<file>.lock", re-read,
+//   changed in the one value, written to a temporary file that is synced and
+//   renamed over the old one. A file that cannot be parsed is never written.
+//
+// Each file is parsed once and kept until its identity, size or
+// modification time changes, or the program writes it.
+#include <string>
+
+#include "platform/registry.h"
+
+namespace platform::posix {
+
+// Forgets every parsed file; the next access reads them again.
+void forgetCachedRegistry();
+
+std::string prefixRegistryFile(RootKey root);
+std::string ownRegistryFile(RootKey root);
+
+} // namespace platform::posix

@@ -1,0 +1,239 @@
+// Qt 6 Widgets backend: the application.
+// Implemented: QApplication start-up with Qt's translation for the system
+// locale, application title (application name and the main window's icon
+// text; window captions stay exactly the forms' captions), message loop with
+// a quit that is remembered when it comes before the loop runs, throttled
+// processing of pending events with a flush of deferred widget updates, key
+// preview for forms, screen area, immediate process end.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QScreen>
+#include <QTranslator>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/form.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_internal.h"
+
+namespace platform::qt {
+namespace {
+
+// Pending events are processed at most this often; more is invisible to a
+// person and would make a scan that calls in per block crawl.
+constexpr auto kProcessInterval = std::chrono::milliseconds(15);
+
+int g_argc = 1;
+char g_arg0[] = "klippvy";
+char* g_argv[] = {g_arg0, nullptr};
+
+QString g_title;
+bool g_inExec = false;
+bool g_quitPending = false;
+std::chrono::steady_clock::time_point g_lastProcessed;
+
+std::vector<DeferredPeer*> g_dirty;
+bool g_flushPosted = false;
+
+int virtualKey(const QKeyEvent& e)
+{
+    const int k = e.key();
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        return k; // Qt's codes for letters and digits are the virtual keys
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return k;
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return 0x70 + (k - Qt::Key_F1);
+    switch (k) {
+    case Qt::Key_Escape: return keys::Escape;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return keys::Enter;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    default: return 0;
+    }
+}
+
+// Key preview: a form sees each key press before the focused control, and
+// the control still gets it. Qt hands an ignored key event on to the parent
+// widget; that second sight of the same event is not a new key press.
+class KeyPreviewFilter : public QObject {
+public:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !object->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(object);
+        const bool propagated = event == last_ && receiver_ && receiver_->parentWidget() == w;
+        last_ = event;
+        receiver_ = w;
+        if (propagated)
+            return false;
+        if (Form* form = formOfWindow(w->window()))
+            if (const int key = virtualKey(*static_cast<QKeyEvent*>(event)))
+                form->userKeyDown(key);
+        return false;
+    }
+
+private:
+    const QEvent* last_ = nullptr;
+    QPointer<QWidget> receiver_;
+};
+
+void loadTranslations()
+{
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* name : {"qtbase", "qt"}) {
+        auto* t = new QTranslator(qApp);
+        if (t->load(QLocale(), QString::fromLatin1(name), QStringLiteral("_"), dir)) {
+            QCoreApplication::installTranslator(t);
+            return;
+        }
+        delete t;
+    }
+}
+
+} // namespace
+
+void ensureApplication()
+{
+    static bool ready = false;
+    if (ready)
+        return;
+    ready = true;
+    if (!QApplication::instance())
+        new QApplication(g_argc, g_argv); // lives until the process ends
+    // Closing a window is the front's decision (Form::userClose).
+    QApplication::setQuitOnLastWindowClosed(false);
+    qApp->installEventFilter(new KeyPreviewFilter);
+    loadTranslations();
+    // The forms are laid out for this face's narrow metrics; without it a
+    // wide default face would make texts run into their neighbours.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
+                                QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial"),
+                                QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
+}
+
+const QString& applicationTitle()
+{
+    return g_title;
+}
+
+DeferredPeer::~DeferredPeer()
+{
+    if (pending_)
+        g_dirty.erase(std::remove(g_dirty.begin(), g_dirty.end(), this), g_dirty.end());
+}
+
+void DeferredPeer::markDirty()
+{
+    if (pending_)
+        return;
+    pending_ = true;
+    g_dirty.push_back(this);
+    if (!g_flushPosted) {
+        g_flushPosted = true;
+        QMetaObject::invokeMethod(qApp, [] { flushPending(); }, Qt::QueuedConnection);
+    }
+}
+
+void flushPending()
+{
+    g_flushPosted = false;
+    // A flush may mark further peers; take the list first.
+    std::vector<DeferredPeer*> dirty;
+    dirty.swap(g_dirty);
+    for (DeferredPeer* p : dirty) {
+        p->pending_ = false;
+        p->flush();
+    }
+}
+
+} // namespace platform::qt
+
+namespace platform::backend {
+
+using namespace platform::qt;
+
+void initialize(int& argc, char** argv)
+{
+    if (!QApplication::instance())
+        new QApplication(argc, argv); // keeps argc and argv: main's own
+    ensureApplication();
+}
+
+void titleChanged(const std::string& title)
+{
+    // Not the display name: Qt would append that to every window caption.
+    g_title = toQt(title);
+    QCoreApplication::setApplicationName(g_title);
+    if (Form* main = mainForm())
+        if (QWidget* w = qt::widget(*main))
+            w->setWindowIconText(g_title);
+}
+
+void runMessageLoop(Form&)
+{
+    ensureApplication();
+    if (g_quitPending) {
+        g_quitPending = false;
+        return;
+    }
+    g_inExec = true;
+    QApplication::exec();
+    g_inExec = false;
+}
+
+void processMessages()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - g_lastProcessed < kProcessInterval)
+        return;
+    flushPending();
+    QCoreApplication::processEvents();
+    g_lastProcessed = std::chrono::steady_clock::now();
+}
+
+void quit()
+{
+    // Inside exec (also from a handler nested in it) the loop ends once
+    // control returns to it; before exec the next loop ends at once.
+    if (g_inExec)
+        QCoreApplication::quit();
+    else
+        g_quitPending = true;
+}
+
+Rect screenArea()
+{
+    ensureApplication();
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect r = s->availableGeometry();
+        return Rect{r.x(), r.y(), r.width(), r.height()};
+    }
+    return Rect{0, 0, 1024, 768};
+}
+
+void terminateProcess()
+{
+    std::_Exit(0);
+}
+
+} // namespace platform::backend

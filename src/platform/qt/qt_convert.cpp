@@ -1,0 +1,97 @@
+// Text, font, colour, alignment and cursor conversion between the front's
+// terms and Qt's.
+#include <QFile>
+
+#include "platform/qt/qt_internal.h"
+
+namespace platform::qt {
+
+QString toQt(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString toDisplay(const std::string& text)
+{
+    QString s = toQt(text);
+    for (QChar& c : s)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    return s;
+}
+
+QString toMultiLine(const std::string& text)
+{
+    QString s = toQt(text);
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (QChar& c : s)
+        if (c == QLatin1Char('\r'))
+            c = QLatin1Char('\n');
+        else if (c != QLatin1Char('\n') && c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    return s;
+}
+
+QString toWindowTitle(const std::string& text)
+{
+    QString s = toDisplay(text);
+    s.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    return s;
+}
+
+std::string fromQt(const QString& text)
+{
+    return text.toStdString();
+}
+
+std::string pathFromQt(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QFont toQFont(const Font& font)
+{
+    QFont f(toQt(font.name));
+    // A negative height is the character height in pixels; a positive one
+    // is the cell height, of which the character takes about four fifths.
+    const int pixels = font.height < 0 ? -font.height : font.height * 4 / 5;
+    if (pixels > 0)
+        f.setPixelSize(pixels);
+    f.setStyleHint(QFont::SansSerif);
+    f.setBold(font.bold);
+    f.setUnderline(font.underline);
+    return f;
+}
+
+QColor toQColor(Colour colour)
+{
+    return QColor((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
+}
+
+Qt::Alignment toQtAlign(Align align)
+{
+    switch (align) {
+    case Align::Right:
+        return Qt::AlignRight;
+    case Align::Center:
+        return Qt::AlignHCenter;
+    case Align::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+Qt::CursorShape toQtCursor(Cursor cursor)
+{
+    switch (cursor) {
+    case Cursor::AppStart:
+        return Qt::BusyCursor;
+    case Cursor::HandPoint:
+        return Qt::PointingHandCursor;
+    case Cursor::Default:
+        break;
+    }
+    return Qt::ArrowCursor;
+}
+
+} // namespace platform::qt

@@ -1,0 +1,301 @@
+// Qt 6 Widgets backend: the report-style list view.
+// Implemented: a QTreeView over a table model that reads the front's rows,
+// header and cell alignment per column, widths and minimum widths, a column
+// that takes the free width as the view resizes, single whole-row selection
+// fed back to the front, no editing, sorting or double-click action, font,
+// cursor over the rows, the popup menu, control characters shown as spaces,
+// changed rows repainted at most once per processing of events.
+#include <QAbstractTableModel>
+#include <QEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTreeView>
+#include <algorithm>
+#include <climits>
+
+#include "platform/list_view.h"
+#include "platform/menu.h"
+#include "platform/qt/qt_internal.h"
+
+namespace platform::qt {
+namespace {
+
+// Mirrors the front's row count, so that Qt is told of each insertion
+// before it may ask for the new rows.
+class ListModel : public QAbstractTableModel {
+public:
+    ListModel(const ListView& list, QObject* parent) : QAbstractTableModel(parent), list_(list) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(list_.columns().size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= list_.rowCount())
+            return {};
+        const int col = index.column();
+        switch (role) {
+        case Qt::DisplayRole:
+            return toDisplay(col == 0 ? list_.caption(index.row()) : list_.subItem(index.row(), col - 1));
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(alignment(col));
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+            return {};
+        if (role == Qt::DisplayRole)
+            return toDisplay(list_.columns()[static_cast<std::size_t>(section)].caption);
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(alignment(section));
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    }
+
+    void syncRows()
+    {
+        const int n = list_.rowCount();
+        if (n < rows_) {
+            reset();
+        } else if (n > rows_) {
+            beginInsertRows({}, rows_, n - 1);
+            rows_ = n;
+            endInsertRows();
+        }
+    }
+
+    void reset()
+    {
+        beginResetModel();
+        rows_ = list_.rowCount();
+        endResetModel();
+    }
+
+    void rowsChanged(int first, int last)
+    {
+        last = std::min(last, rows_ - 1);
+        if (first <= last)
+            emit dataChanged(index(first, 0), index(last, columnCount() - 1), {Qt::DisplayRole});
+    }
+
+private:
+    Qt::Alignment alignment(int col) const
+    {
+        return toQtAlign(list_.columns()[static_cast<std::size_t>(col)].align) | Qt::AlignVCenter;
+    }
+
+    const ListView& list_;
+    int rows_ = 0;
+};
+
+class ListWidget : public QTreeView {
+public:
+    ListWidget(const ListView& list, QWidget* parent) : QTreeView(parent), list_(list)
+    {
+        setRootIsDecorated(false);
+        setItemsExpandable(false);
+        setExpandsOnDoubleClick(false);
+        setUniformRowHeights(true);
+        setAllColumnsShowFocus(true);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setSortingEnabled(false);
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        header()->setSectionsClickable(false);
+        header()->setSectionsMovable(false);
+        header()->setStretchLastSection(false);
+        header()->setHighlightSections(false);
+        header()->setMinimumSectionSize(0);
+        for (std::size_t i = 0; i < list.columns().size(); ++i)
+            if (list.columns()[i].fillsFreeWidth && fill_ < 0)
+                fill_ = static_cast<int>(i);
+    }
+
+    // Sets up the header once the model is set: widths, and which column fills.
+    void setUpColumns()
+    {
+        const auto& cols = list_.columns();
+        for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
+            header()->setSectionResizeMode(i, i == fill_ ? QHeaderView::Fixed : QHeaderView::Interactive);
+            header()->resizeSection(i, std::max(cols[static_cast<std::size_t>(i)].width, minWidth(i)));
+        }
+        QObject::connect(header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+            if (section == fill_ || adjusting_)
+                return;
+            if (size < minWidth(section)) {
+                header()->resizeSection(section, minWidth(section));
+                return;
+            }
+            fitFillColumn();
+        });
+        fitFillColumn();
+    }
+
+protected:
+    bool viewportEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize)
+            fitFillColumn();
+        return QTreeView::viewportEvent(e);
+    }
+
+private:
+    int minWidth(int col) const { return std::max(list_.columns()[static_cast<std::size_t>(col)].minWidth, 0); }
+
+    void fitFillColumn()
+    {
+        if (fill_ < 0 || fill_ >= header()->count())
+            return;
+        int others = 0;
+        for (int i = 0; i < header()->count(); ++i)
+            if (i != fill_ && !header()->isSectionHidden(i))
+                others += header()->sectionSize(i);
+        const int w = std::max(minWidth(fill_), viewport()->width() - others);
+        if (header()->sectionSize(fill_) != w) {
+            adjusting_ = true;
+            header()->resizeSection(fill_, w);
+            adjusting_ = false;
+        }
+    }
+
+    const ListView& list_;
+    int fill_ = -1;
+    bool adjusting_ = false;
+};
+
+class ListPeer : public ControlPeer, public DeferredPeer {
+public:
+    ListPeer(ListView& list, ListWidget* view) : ControlPeer(list, view), list_(list), view_(view)
+    {
+        model_ = new ListModel(list, view);
+        model_->syncRows();
+        view->setModel(model_);
+        view->setUpColumns();
+        view->setFont(toQFont(list.font()));
+        applyCursor();
+        applySelection();
+
+        connections_[0] = QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, [this] {
+            const QModelIndexList rows = view_->selectionModel()->selectedRows();
+            list_.userSelect(rows.isEmpty() ? -1 : rows.first().row());
+        });
+        connections_[1] = QObject::connect(view, &QWidget::customContextMenuRequested, [this](const QPoint& pos) {
+            PopupMenu* popup = list_.popupMenu();
+            if (!popup)
+                return;
+            popup->userPopup();
+            if (QMenu* menu = attachPopupMenu(*popup, view_))
+                menu->popup(view_->viewport()->mapToGlobal(pos));
+        });
+    }
+
+    ~ListPeer() override
+    {
+        for (auto& c : connections_)
+            QObject::disconnect(c);
+    }
+
+    void flush() override
+    {
+        if (first_ > last_ || !view_)
+            return;
+        const int first = first_;
+        const int last = last_;
+        first_ = INT_MAX;
+        last_ = -1;
+        model_->rowsChanged(first, last);
+    }
+
+protected:
+    void changedOwn(Aspect aspect, int index) override
+    {
+        switch (aspect) {
+        case Aspect::RowInserted:
+            model_->syncRows();
+            break;
+        case Aspect::RowChanged:
+            if (index < 0) {
+                first_ = 0;
+                last_ = INT_MAX - 1;
+            } else {
+                first_ = std::min(first_, index);
+                last_ = std::max(last_, index);
+            }
+            markDirty();
+            break;
+        case Aspect::RowsCleared:
+            first_ = INT_MAX;
+            last_ = -1;
+            model_->reset();
+            break;
+        case Aspect::Selection:
+            applySelection();
+            break;
+        case Aspect::Repaint:
+            flush();
+            view_->viewport()->update();
+            break;
+        case Aspect::Cursor:
+            applyCursor();
+            break;
+        case Aspect::Font:
+            view_->setFont(toQFont(list_.font()));
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    void applyCursor()
+    {
+        if (list_.cursor() == Cursor::Default)
+            view_->viewport()->unsetCursor();
+        else
+            view_->viewport()->setCursor(toQtCursor(list_.cursor()));
+    }
+
+    void applySelection()
+    {
+        const int row = list_.selectedRow();
+        if (row < 0 || row >= model_->rowCount())
+            view_->selectionModel()->clear();
+        else
+            view_->selectionModel()->setCurrentIndex(model_->index(row, 0),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    ListView& list_;
+    QPointer<ListWidget> view_;
+    ListModel* model_ = nullptr;
+    int first_ = INT_MAX;
+    int last_ = -1;
+    QMetaObject::Connection connections_[2];
+};
+
+} // namespace
+
+QWidget* attachListView(ListView& list, QWidget* parent)
+{
+    auto* view = new ListWidget(list, parent);
+    list.attachPeer(std::make_unique<ListPeer>(list, view));
+    if (PopupMenu* popup = list.popupMenu())
+        attachPopupMenu(*popup, view);
+    return view;
+}
+
+} // namespace platform::qt

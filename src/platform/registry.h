@@ -1,0 +1,49 @@
+#pragma once
+// The registry accessor: one open key at a time under one root.
+// Paths are absolute with a leading backslash ("\Software\Maker\Program");
+// key names compare without regard to case.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class RootKey { LocalMachine, CurrentUser };
+
+class Registry {
+public:
+    explicit Registry(RootKey root);
+    ~Registry();
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    // Opens a key for reading; false when it does not exist.
+    bool openKeyReadOnly(const std::string& path);
+    // Opens a key for reading and writing, creating it when missing and
+    // create is true; false when that is not possible.
+    bool openKey(const std::string& path, bool create);
+    // Whether the key exists and could be opened for reading and writing.
+    bool keyHasFullAccess(const std::string& path) const;
+    void closeKey();
+
+    bool valueExists(const std::string& name) const;
+    // A REG_DWORD value; any other type raises Error.
+    std::int32_t readInteger(const std::string& name) const;
+    // A plain or expandable string, unexpanded, cut at its first zero
+    // character; an absent value gives the empty text; a value of another
+    // type that is not empty raises Error.
+    std::string readString(const std::string& name) const;
+    // Write to the key opened with openKey; a failure raises Error.
+    void writeInteger(const std::string& name, std::int32_t value);
+    void writeString(const std::string& name, const std::string& value);
+    // Names of the open key's subkeys, in the registry's order.
+    std::vector<std::string> keyNames() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform

@@ -1,0 +1,20 @@
+#pragma once
+// Starting programs and opening web addresses.
+#include <string>
+
+namespace platform {
+
+// Starts the program at programPath with argument as its only argument,
+// exactly as given (no shell in between). False when it cannot be started.
+bool startProgram(const std::string& programPath, const std::string& argument);
+
+// Whether an address may be opened as a web page: http, https and ftp
+// addresses, and addresses beginning with "www.". Anything else (a local
+// path, a program name) is refused, since addresses come from data files.
+bool isWebAddress(const std::string& address);
+
+// Opens a web address in the desktop's browser; false when the address is
+// not a web address or no browser could be started.
+bool openWebAddress(const std::string& address);
+
+} // namespace platform

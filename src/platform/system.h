@@ -1,0 +1,28 @@
+#pragma once
+// Facts of the system the program runs on.
+#include <string>
+
+namespace platform {
+
+// The system directory of the Windows installation, as the system gives it
+// (no separator appended).
+std::string systemDirectory();
+
+// The directory holding the running executable, with a separator at the end.
+std::string executableDirectory();
+// Lets a test stand in another directory; empty restores the real one.
+void setExecutableDirectoryForTesting(std::string directory);
+
+// The decimal separator of the user's locale.
+std::string decimalSeparator();
+
+// Whether a regular file (or a link to one) exists at the path.
+bool fileExists(const std::string& path);
+
+// The character that separates directories in a path.
+char pathSeparator();
+
+// Whether the process's standard error is a terminal.
+bool standardErrorIsTerminal();
+
+} // namespace platform

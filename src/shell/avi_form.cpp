@@ -1,0 +1,173 @@
+#include "shell/avi_form.h"
+
+#include "platform/application.h"
+#include "platform/events.h"
+#include "platform/ini_file.h"
+#include "platform/system.h"
+
+TAviForm* AviForm = nullptr;
+TInfoFrm* InfoFrm = nullptr;
+
+namespace {
+const char* const kRubrik = "Klippvy 0.2";
+}
+
+std::string FilnamnsDel(const std::string& path)
+{
+    const auto sep = path.find_last_of("\\/:");
+    return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+TAviForm::TAviForm(std::string codecsPath) : codecsPath_(std::move(codecsPath))
+{
+    AviForm = this;
+    setMainForm(true);
+
+    setCaption(kRubrik);
+    setBounds({192, 134, 716, 480});
+    setPlacement(platform::Placement::ScreenCenter);
+    setColour(platform::colours::ButtonFace);
+    setFont(platform::Font{"MS Sans Serif", -11});
+    setKeyPreview(true);
+    setMenu(&Menyn);
+
+    Status.setDock(platform::Dock::Bottom);
+    Status.setBounds({0, 0, 0, 26});
+    Status.setColours(platform::colours::Silver, platform::colours::Navy);
+    Status.setMaxValue(500);
+    Status.setProgress(0);
+    Status.setShowText(false);
+
+    using platform::Align;
+    FilmLista.setDock(platform::Dock::Fill);
+    FilmLista.setFont(platform::Font{"Arial", -11});
+    FilmLista.addColumn({"Filnamn", Align::Left, 50, 50, true});
+    FilmLista.addColumn({"Storlek", Align::Right, 50, 40, false});
+    FilmLista.addColumn({"CODEC/Format", Align::Center, 230, 40, false});
+    FilmLista.addColumn({"Upplösning", Align::Center, 65, 20, false});
+    FilmLista.addColumn({"Längd", Align::Left, 58, 10, false});
+    FilmLista.addColumn({"FPS", Align::Left, 45, 20, false});
+    FilmLista.addColumn({"Ljud", Align::Right, 32, 0, false});
+    FilmLista.setPopupMenu(&HgKlick);
+
+    Arkiv1.add(ppna1);
+    Arkiv1.add(N1);
+    Arkiv1.add(Avsluta1);
+    Listan1.add(Rensa1);
+    Instllningar1.add(CMPEG);
+    Instllningar1.add(N3);
+    Instllningar1.add(VljPreviewer1);
+    Hjlp1.add(OmKlippvy1);
+    Menyn.add(Arkiv1);
+    Menyn.add(Listan1);
+    Menyn.add(Instllningar1);
+    Menyn.add(Hjlp1);
+    CMPEG.setChecked(true);
+
+    HgKlick.add(Play);
+    HgKlick.add(N2);
+    HgKlick.add(Info);
+
+    ppna1.onClick = [this] { ppna1Click(); };
+    Avsluta1.onClick = [this] { Avsluta1Click(); };
+    Rensa1.onClick = [this] { Rensa1Click(); };
+    CMPEG.onClick = [this] { CMPEGClick(); };
+    VljPreviewer1.onClick = [this] { VljPreviewer1Click(); };
+    OmKlippvy1.onClick = [this] { OmKlippvy1Click(); };
+    Play.onClick = [this] { PlayClick(); };
+    Info.onClick = [this] { InfoClick(); };
+    HgKlick.onPopup = [this] { HgKlickPopup(); };
+    onKeyDown = [this](int key) { FormKeyDown(key); };
+    onCloseQuery = [this] { return FormCloseQuery(); };
+
+    platform::dispatch([this] { FormCreate(); });
+}
+
+TAviForm::~TAviForm()
+{
+    if (AviForm == this)
+        AviForm = nullptr;
+}
+
+void TAviForm::FormCreate()
+{
+    Avbryt = false;
+    Avbrytbar = false;
+    SattSystemKatalog();
+
+    const platform::IniFile codecsDat(codecsPath_.empty() ? platform::executableDirectory() + "Codecs.dat"
+                                                          : codecsPath_);
+    AntalCodecs = static_cast<std::int32_t>(codecsDat.sections().size());
+    Codecs.assign(codecsDat.sections().size(), TCodec{});
+
+    LasInstallningar();
+    FyllKatalog(codecsDat);
+    HittaInstallerade();
+}
+
+void TAviForm::SattSystemKatalog()
+{
+    SystemKatalog = platform::systemDirectory();
+    if (SystemKatalog.empty() || SystemKatalog.back() != platform::pathSeparator())
+        SystemKatalog.push_back(platform::pathSeparator());
+}
+
+void TAviForm::Upptagen(bool busy)
+{
+    FilmLista.setCursor(busy ? platform::Cursor::AppStart : platform::Cursor::Default);
+    Arkiv1.setEnabled(!busy);
+    Listan1.setEnabled(!busy);
+    Instllningar1.setEnabled(!busy);
+    Hjlp1.setEnabled(!busy);
+}
+
+void TAviForm::FormKeyDown(int key)
+{
+    if (Avbrytbar && key == platform::keys::Escape)
+        Avbryt = true;
+}
+
+bool TAviForm::FormCloseQuery()
+{
+    SparaInstallningar();
+    // Work still running sees this and stops: the scan at its next block,
+    // the batch after its current file.
+    Stangd_ = true;
+    if (Avbrytbar)
+        Avbryt = true;
+    return true;
+}
+
+void TAviForm::CMPEGClick()
+{
+    CMPEG.setChecked(!CMPEG.checked());
+}
+
+void TAviForm::Rensa1Click()
+{
+    if (platform::Application::messageBox("Vill du rensa listan?", "Information", platform::MessageButtons::YesNo) ==
+        platform::MessageResult::Yes)
+        FilmLista.clear();
+}
+
+void TAviForm::OmKlippvy1Click()
+{
+    platform::Application::messageBox(
+        "Just nu finns det ingen hjälp till detta program.\r\n"
+        "Filerna som öppnas blir inte ändrade eller borttagna men jag ifråntar mig\r\n"
+        "allt ansvar ändå. Programmet saknar fortfarande en sak:\r\n"
+        "* Visning av tidslängd på MPEG-filer ej korrekt (stämmer ganska bra, dock)\r\n"
+        "Klippvy skrevs av Klippvys utvecklare.\r\n"
+        "Frågor och synpunkter: klippvy@example.org",
+        "Om Klippvy...");
+}
+
+void TAviForm::Avsluta1Click()
+{
+    platform::Application::terminate();
+}
+
+std::string TAviForm::ViloRubrik() const
+{
+    return PreviewerPath.empty() ? std::string(kRubrik) : std::string(kRubrik) + " [" + FilnamnsDel(PreviewerPath) + "]";
+}

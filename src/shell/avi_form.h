@@ -1,0 +1,107 @@
+#pragma once
+// The main window: the film list, its menus and popup, the gauge, and the
+// state the rest of the program shares through it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalogue/codec.h"
+#include "inspect/film_info.h"
+#include "platform/file_dialog.h"
+#include "platform/form.h"
+#include "platform/gauge.h"
+#include "platform/list_view.h"
+#include "platform/menu.h"
+
+namespace platform {
+class IniFile;
+}
+
+class TAviForm : public platform::Form {
+public:
+    // codecsPath: the codec list to read; empty means "Codecs.dat" in the
+    // directory of the executable.
+    explicit TAviForm(std::string codecsPath = {});
+    ~TAviForm() override;
+
+    // Components, in declaration order.
+    platform::ListView FilmLista{this};
+    platform::MainMenu Menyn;
+    platform::MenuItem Arkiv1{"&Arkiv"};
+    platform::MenuItem Avsluta1{"&Avsluta"};
+    platform::MenuItem N1{"-"};
+    platform::MenuItem ppna1{"&Kontrollera fil(er)..."};
+    platform::OpenFileDialog FilmDia;
+    platform::MenuItem Listan1{"Listan"};
+    platform::MenuItem Rensa1{"Rensa..."};
+    platform::PopupMenu HgKlick;
+    platform::MenuItem Play{"Spela upp/Förhandsgranska"};
+    platform::MenuItem Info{"Codec-info..."};
+    platform::MenuItem N2{"-"};
+    platform::Gauge Status{this};
+    platform::MenuItem Hjlp1{"&Hjälp"};
+    platform::MenuItem OmKlippvy1{"&Om Klippvy..."};
+    platform::MenuItem Instllningar1{"Inställningar"};
+    platform::MenuItem CMPEG{"Kolla längd på MPEG-filer"};
+    platform::MenuItem N3{"-"};
+    platform::MenuItem VljPreviewer1{"Välj Uppspelnings(förhandsgransknings)program..."};
+
+    // State shared through the window. Public so that tests can read it back.
+    std::string PreviewerPath;
+    bool Avbryt = false;
+    bool Avbrytbar = false;
+    std::vector<TCodec> Codecs;
+    std::int32_t AntalCodecs = 0;
+    std::string SystemKatalog;
+
+    // Window events.
+    void FormCreate();
+    void FormKeyDown(int key);
+    bool FormCloseQuery();
+
+    // Menu commands.
+    void ppna1Click();
+    void Avsluta1Click();
+    void Rensa1Click();
+    void CMPEGClick();
+    void OmKlippvy1Click();
+    void VljPreviewer1Click();
+    void PlayClick();
+    void HgKlickPopup();
+    void InfoClick();
+
+    void Upptagen(bool busy);
+
+    // The file check of one file into row `row`.
+    void KollaFil(const std::string& path, int row);
+    // The same, filling the caller's record (the command-line checker prints it).
+    void KollaFil(const std::string& path, int row, TFilmInfo& info);
+    void KollaAVI(const std::string& path, TFilmInfo& info);
+    void KollaMPEG(const std::string& path, int row, TFilmInfo& info);
+    std::string CodecNamn(const std::string& fourcc) const;
+
+    // The window caption at rest: with the previewer's file name when known.
+    std::string ViloRubrik() const;
+
+    // True once the window was closed during work: long work then stops.
+    bool Stangd() const { return Stangd_; }
+
+private:
+    void FyllKatalog(const platform::IniFile& codecsDat); // entries from Codecs.dat and the registry
+    void SlaSammanMedRegistret(TCodec& entry);            // names and driver of an installed codec
+    void HittaInstallerade();                             // installed codecs that Codecs.dat lacks
+    void LasInstallningar();  // settings load
+    void SparaInstallningar(); // settings store
+    void SattSystemKatalog();
+
+    std::string codecsPath_;
+    bool Stangd_ = false;
+};
+
+// The two forms, reachable from everywhere.
+extern TAviForm* AviForm;
+class TInfoFrm;
+extern TInfoFrm* InfoFrm;
+
+// The file-name part of a path: the text after its last "\", "/" or ":".
+std::string FilnamnsDel(const std::string& path);

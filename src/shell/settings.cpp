@@ -1,0 +1,61 @@
+// The two settings that outlive the program, and the previewer.
+#include "platform/application.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "platform/system.h"
+#include "shell/avi_form.h"
+
+namespace {
+const char* const kNyckel = "\\Software\\Kanalgrus\\Klippvu";
+}
+
+void TAviForm::LasInstallningar()
+{
+    platform::Registry reg(platform::RootKey::LocalMachine);
+    if (!reg.openKeyReadOnly(kNyckel))
+        return;
+    if (reg.valueExists("CheckMPEG"))
+        CMPEG.setChecked(reg.readInteger("CheckMPEG") != 0);
+    if (reg.valueExists("Previewer"))
+        PreviewerPath = reg.readString("Previewer");
+    if (!PreviewerPath.empty())
+        setCaption(ViloRubrik());
+    reg.closeKey();
+}
+
+void TAviForm::SparaInstallningar()
+{
+    platform::Registry reg(platform::RootKey::LocalMachine);
+    if (!reg.openKey(kNyckel, true))
+        return;
+    reg.writeInteger("CheckMPEG", CMPEG.checked() ? 1 : 0);
+    reg.writeString("Previewer", PreviewerPath);
+    reg.closeKey();
+}
+
+void TAviForm::VljPreviewer1Click()
+{
+    FilmDia.setFilter("Program|*.exe|*.part|Alla filer|*.*");
+    FilmDia.setTitle("Välj ett program för att Previewa filmer med...");
+    FilmDia.setMultiSelect(false);
+    if (!FilmDia.execute())
+        return;
+    PreviewerPath = FilmDia.fileName();
+    if (!PreviewerPath.empty())
+        setCaption(ViloRubrik());
+}
+
+void TAviForm::PlayClick()
+{
+    if (PreviewerPath.empty() || !platform::fileExists(PreviewerPath))
+        return;
+    const int row = FilmLista.selectedRow();
+    if (row < 0)
+        return;
+    const std::string film = FilmLista.caption(row);
+    if (film.empty() || !platform::fileExists(film))
+        return;
+    if (!platform::startProgram(PreviewerPath, film))
+        platform::Application::messageBox(
+            "Det gick inte att starta det program som är associerat med den vald filtypen!", "Fel!");
+}

@@ -1,0 +1,55 @@
+#pragma once
+// A main window on the headless backend with its own empty Wine prefix and
+// settings directory, so no test reads or writes a real registry.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "info/info_form.h"
+#include "platform/headless/headless.h"
+#include "platform/posix/wine_registry.h"
+#include "shell/avi_form.h"
+#include "test_support.h"
+
+class AppFixture : public ::testing::Test {
+protected:
+    AppFixture()
+        : prefixEnv_("WINEPREFIX", (dir_.path() / "prefix").string()),
+          configEnv_("XDG_CONFIG_HOME", (dir_.path() / "config").string())
+    {
+        platform::headless::reset();
+        platform::posix::forgetCachedRegistry();
+    }
+    ~AppFixture() override
+    {
+        info_.reset();
+        form_.reset();
+        platform::posix::forgetCachedRegistry();
+        platform::headless::reset();
+    }
+
+    // The main window (running its creation handler) with a Codecs.dat of
+    // the given text, and the codec dialog.
+    TAviForm& makeForm(const std::string& codecsDat = {})
+    {
+        info_.reset();
+        form_.reset();
+        testsupport::writeFile(codecsPath(), codecsDat);
+        form_ = std::make_unique<TAviForm>(codecsPath());
+        info_ = std::make_unique<TInfoFrm>();
+        return *form_;
+    }
+
+    std::string codecsPath() const { return dir_.file("Codecs.dat"); }
+    std::string prefix() const { return (dir_.path() / "prefix").string(); }
+    std::string config() const { return (dir_.path() / "config").string(); }
+    const testsupport::TempDir& dir() const { return dir_; }
+
+    std::unique_ptr<TAviForm> form_;
+    std::unique_ptr<TInfoFrm> info_;
+
+private:
+    testsupport::TempDir dir_;
+    testsupport::ScopedEnv prefixEnv_;
+    testsupport::ScopedEnv configEnv_;
+};

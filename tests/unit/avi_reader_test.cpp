@@ -1,0 +1,270 @@
+// The AVI header reader on headers built byte by byte and on a few small
+// AVIs written by ffmpeg (tools/make_avi_fixtures.sh).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "app_fixture.h"
+#include "avi_builder.h"
+#include "platform/error.h"
+#include "platform/file_stream.h"
+
+namespace {
+
+const char* const kCodecsDat = "[XVID]\nDesc=XviD MPEG-4\n"
+                               "[MJPG]\nDesc=Motion JPEG\n"
+                               "[HFYU]\nDesc=Huffyuv\n";
+
+class AviReaderTest : public AppFixture {
+protected:
+    TFilmInfo las(const std::string& bytes, const std::string& name = "film.avi")
+    {
+        const std::string path = dir().file(name);
+        testsupport::writeFile(path, bytes);
+        TFilmInfo info;
+        form().KollaAVI(path, info);
+        return info;
+    }
+    TAviForm& form()
+    {
+        if (!form_)
+            makeForm(kCodecsDat);
+        return *form_;
+    }
+};
+
+TEST_F(AviReaderTest, AudioTagOfTheSecondStreamAndItsName)
+{
+    using avibuilder::Avi;
+    struct Case {
+        const char* what;
+        Avi avi;
+        std::int32_t tagg;
+        const char* namn;
+    };
+    auto med = [](std::optional<std::uint16_t> tagg) {
+        Avi a;
+        a.ljudTagg = tagg;
+        return a;
+    };
+    Avi ensam = med(std::nullopt);
+    ensam.strommar = 1;
+    ensam.moviBytes = 0; // the chain runs past the end of the file
+    Avi negativ = med(85);
+    negativ.strlStorlek = static_cast<std::uint32_t>(-1000);
+    Avi overflodC = med(85);
+    overflodC.strhStorlek = 0x7FFFFFF0u;
+    Avi overflodA = med(85);
+    overflodA.avihStorlek = 0x7FFFFFF0u;
+
+    const Case cases[] = {
+        {"MP3", med(85), 85, "MPEG Layer 3"},
+        {"PCM", med(1), 1, "PCM"},
+        {"tag 0", med(0), 0, "PCM"},
+        {"AC3", med(8192), 8192, "AC3-Digital"},
+        {"tag 353", med(353), 353, "DivX;-) Audio"},
+        {"unknown tag", med(0x1234), 0x1234, "Okänt (4660)"},
+        {"tag read unsigned", med(0xFFFF), 65535, "Okänt (65535)"},
+        {"one stream, chain past the end", ensam, -1, "Okänt (-1)"},
+        {"negative place", negativ, -1, "Okänt (-1)"},
+        {"place overflowing at the format tag", overflodC, -1, "Okänt (-1)"},
+        {"place overflowing at the first list", overflodA, -1, "Okänt (-1)"},
+    };
+    for (const Case& c : cases) {
+        const TFilmInfo info = las(avibuilder::bygg(c.avi));
+        EXPECT_EQ(info.LjudTagg, c.tagg) << c.what;
+        EXPECT_EQ(info.LjudNamn, c.namn) << c.what;
+        EXPECT_EQ(info.Codec, "XviD MPEG-4") << c.what;
+    }
+}
+
+TEST_F(AviReaderTest, FrameRateAndRunningTime)
+{
+    struct Case {
+        std::uint32_t mikrosekunder;
+        std::uint32_t frames;
+        double fps;
+        std::int32_t langd;
+    };
+    const Case cases[] = {
+        {40000, 250, 25.0, 10},
+        {40000, 999, 25.0, 39},
+        {41708, 1000, 1e6 / 41708, 1000 / 23}, // divided by the whole frames per second
+        {33367, 3000, 1e6 / 33367, 3000 / 29},
+        {1000000, 250, 1.0, 250},
+        {1, 5000000, 1e6, 5},
+        // No rate at all, or one that truncates to 0: no length.
+        {0, 250, 0.0, 0},
+        {1000001, 250, 1e6 / 1000001, 0},
+        {2000000, 250, 0.5, 0},
+        {0xFFFFFFFFu, 10, 1e6 / 4294967295.0, 0}, // microseconds are unsigned
+        // A total of 2^31 frames or more reads negative.
+        {40000, 0x80000000u, 25.0, static_cast<std::int32_t>(-2147483648LL / 25)},
+        {40000, 0xFFFFFFFFu, 25.0, 0},
+    };
+    for (const Case& c : cases) {
+        avibuilder::Avi a;
+        a.mikrosekunder = c.mikrosekunder;
+        a.frames = c.frames;
+        const TFilmInfo info = las(avibuilder::bygg(a));
+        EXPECT_DOUBLE_EQ(info.Fps, c.fps) << c.mikrosekunder;
+        EXPECT_EQ(info.Langd, c.langd) << c.mikrosekunder << " " << c.frames;
+        EXPECT_EQ(info.Frames, static_cast<std::int32_t>(c.frames));
+    }
+}
+
+TEST_F(AviReaderTest, MainHeaderFieldsAndAudioStreamCount)
+{
+    struct Case {
+        std::uint32_t strommar;
+        std::int8_t antalLjud;
+    };
+    const Case cases[] = {
+        {2, 1}, {1, 0}, {0, 0}, {5, 4},
+        {0x0103, 2},   // low byte only
+        {0xFF, -1},    // signed 8-bit: not above 0, kept
+        {0x80, -128},
+    };
+    for (const Case& c : cases) {
+        avibuilder::Avi a;
+        a.strommar = c.strommar;
+        a.bredd = 640;
+        a.hojd = 480;
+        const TFilmInfo info = las(avibuilder::bygg(a));
+        EXPECT_EQ(info.AntalLjud, c.antalLjud) << c.strommar;
+        EXPECT_EQ(info.Bredd, 640);
+        EXPECT_EQ(info.Hojd, 480);
+        EXPECT_EQ(info.Frames, 250);
+    }
+}
+
+TEST_F(AviReaderTest, WithoutHdrlavihOnlyCodecAndAudioAreRead)
+{
+    std::string bytes = avibuilder::bygg({});
+    bytes[27] = 'x'; // "hdrlavix"
+    const std::string path = dir().file("film.avi");
+    testsupport::writeFile(path, bytes);
+    TFilmInfo info;
+    info.Bredd = 7;
+    info.Hojd = 8;
+    info.Frames = 9;
+    info.Fps = 1.5;
+    info.Langd = 10;
+    info.AntalLjud = 3;
+    form().KollaAVI(path, info);
+    EXPECT_EQ(info.Codec, "XviD MPEG-4");
+    EXPECT_EQ(info.LjudNamn, "MPEG Layer 3");
+    EXPECT_EQ(info.Bredd, 7);
+    EXPECT_EQ(info.Hojd, 8);
+    EXPECT_EQ(info.Frames, 9);
+    EXPECT_EQ(info.Fps, 1.5);
+    EXPECT_EQ(info.Langd, 10);
+    EXPECT_EQ(info.AntalLjud, 3);
+}
+
+TEST_F(AviReaderTest, VideoCodecFromTheLastVidsInTheHead)
+{
+    using std::string;
+    avibuilder::Avi gemener;
+    gemener.videoTyp = "vids";
+    gemener.videoKod = "xvid";
+    avibuilder::Avi versaler;
+    versaler.videoTyp = "ViDS";
+    versaler.videoKod = "MJPG";
+    avibuilder::Avi okand;
+    okand.videoKod = "ABCD";
+    avibuilder::Avi latin1;
+    latin1.videoKod = "XV\xE4" "D";
+    // A second video stream: the later header names the codec.
+    avibuilder::Avi tva;
+    tva.ljudTagg = std::nullopt;
+    string tvaBytes = avibuilder::bygg(tva);
+    tvaBytes.insert(tvaBytes.size() - 76, avibuilder::list("strl", avibuilder::strh("vids", "MJPG")));
+
+    struct Case {
+        const char* what;
+        string bytes;
+        const char* codec;
+    };
+    const Case cases[] = {
+        {"lower-case code, upper-case catalogue", avibuilder::bygg(gemener), "XviD MPEG-4"},
+        {"type in mixed case", avibuilder::bygg(versaler), "Motion JPEG"},
+        {"code not in the catalogue", avibuilder::bygg(okand), "Okänd CODEC [ABCD]"},
+        {"code decoded as Windows-1252", avibuilder::bygg(latin1), "Okänd CODEC [XVäD]"},
+        {"two video streams", tvaBytes, "Motion JPEG"},
+        {"13 bytes: first position tested", "xxxxxvidsXVID", "XviD MPEG-4"},
+        {"12 bytes: no position to test", "xxxxxvidsXVI", ""},
+        {"code not complete in the head", "xxxxxxvidsXVI", ""},
+        {"position 4 is not tested", string("RIFFvidsXVID") + string(20, '\0'), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(las(c.bytes).Codec, c.codec) << c.what;
+}
+
+TEST_F(AviReaderTest, MissingOrEmptyFileResetsOnlyCodecAndTag)
+{
+    for (const bool exists : {false, true}) {
+        const std::string path = dir().file(exists ? "empty.avi" : "missing.avi");
+        if (exists)
+            testsupport::writeFile(path, "");
+        TFilmInfo info;
+        info.Codec = "old";
+        info.LjudTagg = 85;
+        info.LjudNamn = "kept";
+        info.Bredd = 5;
+        form().KollaAVI(path, info);
+        EXPECT_EQ(info.Codec, "") << exists;
+        EXPECT_EQ(info.LjudTagg, -1) << exists;
+        EXPECT_EQ(info.LjudNamn, "kept") << exists;
+        EXPECT_EQ(info.Bredd, 5) << exists;
+    }
+}
+
+TEST_F(AviReaderTest, FileThatCannotBeOpenedRaisesThePlatformError)
+{
+    const std::string path = dir().file("locked.avi");
+    testsupport::writeFile(path, avibuilder::bygg({}));
+    form();
+    platform::setFileOpenerForTesting([](const std::string& p) -> std::unique_ptr<platform::FileSource> {
+        throw platform::Error("Kan inte öppna filen \"" + p + "\": åtkomst nekad");
+    });
+    TFilmInfo info;
+    EXPECT_THROW(form().KollaAVI(path, info), platform::Error);
+    platform::setFileOpenerForTesting({});
+}
+
+TEST_F(AviReaderTest, AvisWrittenByFfmpeg)
+{
+    struct Case {
+        const char* file;
+        std::string codec;
+        std::int32_t tagg;
+        const char* ljud;
+        std::int8_t antalLjud;
+        std::int32_t frames;
+    };
+    const Case cases[] = {
+        // The muxer's total counts the longer, audio, stream.
+        {"xvid_mp3.avi", "XviD MPEG-4", 85, "MPEG Layer 3", 1, 6},
+        {"mjpeg_pcm.avi", "Motion JPEG", 1, "PCM", 1, 2},
+        // One stream: the chain reads whatever lies behind the first list.
+        {"huffyuv.avi", "Huffyuv", 20041, "Okänt (20041)", 0, 2},
+        {"rawvideo.avi", std::string("Okänd CODEC [") + std::string(4, '\0') + "]", 20041, "Okänt (20041)", 0, 2},
+    };
+    for (const Case& c : cases) {
+        TFilmInfo info;
+        form().KollaAVI(std::string(KLIPPVY_FIXTURES) + "/" + c.file, info);
+        EXPECT_EQ(info.Codec, c.codec) << c.file;
+        EXPECT_EQ(info.LjudTagg, c.tagg) << c.file;
+        EXPECT_EQ(info.LjudNamn, c.ljud) << c.file;
+        EXPECT_EQ(info.AntalLjud, c.antalLjud) << c.file;
+        EXPECT_EQ(info.Frames, c.frames) << c.file;
+        EXPECT_EQ(info.Bredd, 64) << c.file;
+        EXPECT_EQ(info.Hojd, 48) << c.file;
+        EXPECT_DOUBLE_EQ(info.Fps, 25.0) << c.file;
+        EXPECT_EQ(info.Langd, 0) << c.file;
+    }
+}
+
+} // namespace

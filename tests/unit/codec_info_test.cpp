@@ -1,0 +1,150 @@
+// The list's popup and the codec information dialog.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app_fixture.h"
+
+namespace headless = platform::headless;
+
+class CodecInfoTest : public AppFixture {
+protected:
+    std::string systemDir() const { return prefix() + "/drive_c/windows/system32/"; }
+
+    TAviForm& formWithCodecs()
+    {
+        std::filesystem::create_directories(systemDir());
+        return makeForm("[XVID]\nDesc=Xvid & co\nDLL=xvidvfw.dll\nHomepage=https://www.xvid.com\n"
+                        "[NODL]\nDesc=No driver\nDLL=\nHomepage=\n"
+                        "[XVI2]\nDesc=Xvid & co\nDLL=second.dll\n");
+    }
+
+    int addRow(TAviForm& f, const std::string& path, const std::string& codec)
+    {
+        const int row = f.FilmLista.addRow(path);
+        f.FilmLista.addSubItem(row, "1 KB");
+        f.FilmLista.addSubItem(row, codec);
+        f.FilmLista.setSelectedRow(row);
+        return row;
+    }
+};
+
+TEST_F(CodecInfoTest, PopupEnablingFollowsTheSelection)
+{
+    TAviForm& f = formWithCodecs();
+    f.HgKlick.userPopup();
+    EXPECT_FALSE(f.Play.enabled());
+    EXPECT_FALSE(f.Info.enabled());
+
+    // A row of a running batch, not examined yet, has no sub-items.
+    f.FilmLista.addRow("/film/pending.avi");
+    f.FilmLista.setSelectedRow(0);
+    f.HgKlick.userPopup();
+    EXPECT_TRUE(f.Play.enabled());
+    EXPECT_FALSE(f.Info.enabled());
+
+    addRow(f, "/film/a.avi", "Xvid & co");
+    f.HgKlick.userPopup();
+    EXPECT_TRUE(f.Info.enabled());
+
+    addRow(f, "/film/b.avi", "xvid & co"); // exact match only
+    f.HgKlick.userPopup();
+    EXPECT_FALSE(f.Info.enabled());
+    EXPECT_TRUE(headless::messageBoxes().empty());
+}
+
+TEST_F(CodecInfoTest, DialogShowsTheFirstEntryOfTheName)
+{
+    TAviForm& f = formWithCodecs();
+    testsupport::writeFile(systemDir() + "xvidvfw.dll", "not a PE file");
+    const std::string film = dir().file("film & ljud.avi");
+    addRow(f, film, "Xvid & co");
+    f.Info.userClick();
+
+    TInfoFrm& d = *InfoFrm;
+    EXPECT_TRUE(d.showing());
+    EXPECT_EQ(d.FilLBL.caption(), film);
+    EXPECT_EQ(d.CodecLBL.caption(), "Xvid & co  (FourCC-id: XVID)");
+    EXPECT_EQ(d.CodecStatLBL.caption(), "Finns installerad på datorn  (" + systemDir() + "xvidvfw.dll)");
+    EXPECT_EQ(d.CodecVerLBL.caption(), "Filen innehåller ingen versionsinfo!");
+    EXPECT_EQ(d.CodecWWWLBL.caption(), "https://www.xvid.com");
+    EXPECT_TRUE(d.CodecWWWLBL.enabled());
+    // The film does not exist: nothing learnt, no audio name.
+    EXPECT_EQ(d.LjudStreams.caption(), "0");
+    EXPECT_EQ(d.AVIFrames.caption(), "0");
+    EXPECT_EQ(d.LjudCodec.caption(), "");
+}
+
+TEST_F(CodecInfoTest, MissingDriverAndEmptyDriverName)
+{
+    TAviForm& f = formWithCodecs();
+    addRow(f, "/film/a.avi", "No driver");
+    f.Info.userClick();
+    TInfoFrm& d = *InfoFrm;
+    EXPECT_EQ(d.CodecStatLBL.caption(), "Finns INTE installerad på datorn  (" + systemDir() + ")");
+    EXPECT_EQ(d.CodecVerLBL.caption(), "");
+    EXPECT_EQ(d.CodecWWWLBL.caption(), "");
+    EXPECT_FALSE(d.CodecWWWLBL.enabled());
+}
+
+TEST_F(CodecInfoTest, NoMatchingEntryGivesTheMessage)
+{
+    TAviForm& f = formWithCodecs();
+    addRow(f, "/film/a.avi", "Okänd CODEC [abcd]");
+    f.Info.userClick();
+    ASSERT_EQ(headless::messageBoxes().size(), 1u);
+    EXPECT_EQ(headless::messageBoxes()[0].text, "Ingen CODEC-info funnen!");
+    EXPECT_EQ(headless::messageBoxes()[0].caption, "Meddelande");
+    EXPECT_FALSE(InfoFrm->showing());
+}
+
+TEST_F(CodecInfoTest, OkHidesAndTheDialogIsReused)
+{
+    TAviForm& f = formWithCodecs();
+    addRow(f, "/film/a.avi", "No driver");
+    f.Info.userClick();
+    TInfoFrm* first = InfoFrm;
+    first->OkBtn.userClick();
+    EXPECT_FALSE(first->showing());
+    f.Info.userClick();
+    EXPECT_EQ(InfoFrm, first);
+    EXPECT_TRUE(first->showing());
+}
+
+TEST_F(CodecInfoTest, DialogLayout)
+{
+    makeForm();
+    TInfoFrm& d = *InfoFrm;
+    EXPECT_EQ(d.caption(), "CODEC-information");
+    EXPECT_EQ(d.clientWidth(), 653);
+    EXPECT_EQ(d.clientHeight(), 253);
+    EXPECT_EQ(d.borderStyle(), platform::BorderStyle::FixedDialog);
+    EXPECT_FALSE(d.showing());
+    EXPECT_EQ(d.FilLBL.caption(), "_Filens namn_");
+    EXPECT_EQ(d.Label4.caption(), "Vart kan jag ladda ner denna codec?");
+    EXPECT_TRUE(d.Label4.font().bold);
+    EXPECT_FALSE(d.CodecLBL.showAccelChar());
+    EXPECT_EQ(d.CodecWWWLBL.hint(), "Klicka för att gå till hemsidan");
+    EXPECT_EQ(d.OkBtn.caption(), "Okej!");
+    EXPECT_TRUE(d.OkBtn.isDefault());
+    EXPECT_EQ(d.GroupBox1.caption(), "AVI-info");
+    EXPECT_EQ(d.LjudCodec.caption(), "X");
+    EXPECT_EQ(d.Label7.bounds().left, 8);
+    EXPECT_EQ(d.Label7.bounds().top, 48);
+}
+
+TEST_F(CodecInfoTest, HomePageLinkOpensOnlyWebAddresses)
+{
+    makeForm();
+    TInfoFrm& d = *InfoFrm;
+    d.CodecWWWLBL.setCaption("Unknown");
+    d.CodecWWWLBL.setEnabled(true);
+    d.CodecWWWLBL.userClick();
+    ASSERT_EQ(headless::messageBoxes().size(), 1u);
+    EXPECT_EQ(headless::messageBoxes()[0].text, "Det gick inte att starta webbläsaren");
+    EXPECT_EQ(headless::messageBoxes()[0].caption, "Fel!");
+
+    d.CodecWWWLBL.setEnabled(false); // a disabled link does not react
+    d.CodecWWWLBL.userClick();
+    EXPECT_EQ(headless::messageBoxes().size(), 1u);
+}

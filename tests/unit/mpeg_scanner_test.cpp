@@ -1,0 +1,769 @@
+// The MPEG video scanner: sequence headers, picture counting in 512-byte
+// blocks, the row and the gauge while it runs, Escape, and failing reads.
+// A plain block-by-block implementation below is the yardstick the scanner
+// is held to on random and crafted streams.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+
+#include "app_fixture.h"
+#include "inspect/bytes.h"
+#include "inspect/mpeg_scanner.h"
+#include "inspect/number_format.h"
+#include "inspect/scan_runner.h"
+#include "platform/error.h"
+#include "platform/file_stream.h"
+#include "platform/headless/headless.h"
+
+namespace headless = platform::headless;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+const std::string kRubrikUnderSkanning =
+    "Klippvy 0.2 Avbryt kontrollen på den aktuella filen med ESCape-tangenten!";
+
+// ---- Streams built byte by byte ----
+
+struct Huvud {
+    int bredd = 720;
+    int hojd = 576;
+    int kod = 3;
+    bool markor = true;
+};
+
+void sekvenshuvud(Bytes& b, Huvud h)
+{
+    const std::uint8_t bytes[12] = {
+        0x00, 0x00, 0x01, 0xB3,
+        std::uint8_t(h.bredd >> 4),
+        std::uint8_t((h.bredd & 0x0F) << 4 | (h.hojd >> 8 & 0x0F)),
+        std::uint8_t(h.hojd & 0xFF),
+        std::uint8_t(0x10 | h.kod),         // aspect ratio 1, rate code
+        0x12, 0x34,                         // bit rate
+        std::uint8_t(h.markor ? 0xE5 : 0xC5), // bit rate low bits, marker 0x20, buffer size
+        0x80,
+    };
+    b.insert(b.end(), bytes, bytes + 12);
+}
+
+void bild(Bytes& b)
+{
+    const std::uint8_t bytes[8] = {0x00, 0x00, 0x01, 0x00, 0x0F, 0xFF, 0xF8, 0x00};
+    b.insert(b.end(), bytes, bytes + 8);
+}
+
+void fyll(Bytes& b, std::size_t n, std::uint8_t v = 0xFF)
+{
+    b.insert(b.end(), n, v);
+}
+
+// Fills with 0xFF up to the file position pos.
+void fyllTill(Bytes& b, std::size_t pos)
+{
+    ASSERT_LE(b.size(), pos);
+    b.resize(pos, 0xFF);
+}
+
+// ---- Files in memory, optionally with a bad spot ----
+
+class MinnesFil final : public platform::FileSource {
+public:
+    MinnesFil(std::shared_ptr<const Bytes> data, std::int64_t fel) : data_(std::move(data)), fel_(fel) {}
+    std::size_t read(void* buffer, std::size_t count) override
+    {
+        const auto size = static_cast<std::int64_t>(data_->size());
+        const std::int64_t end = std::min<std::int64_t>(pos_ + static_cast<std::int64_t>(count), size);
+        if (fel_ >= 0 && pos_ <= fel_ && fel_ < end)
+            throw platform::Error("Kan inte läsa filen: in- eller utmatningsfel");
+        if (end <= pos_)
+            return 0;
+        std::memcpy(buffer, data_->data() + pos_, static_cast<std::size_t>(end - pos_));
+        const auto n = static_cast<std::size_t>(end - pos_);
+        pos_ = end;
+        return n;
+    }
+    void seek(std::int64_t position) override { pos_ = position; }
+    std::int64_t position() override { return pos_; }
+    std::int64_t size() override { return static_cast<std::int64_t>(data_->size()); }
+
+private:
+    std::shared_ptr<const Bytes> data_;
+    std::int64_t fel_;
+    std::int64_t pos_ = 0;
+};
+
+// Every file opened while it lives reads `data`; a read that touches byte
+// `fel` fails.
+class MinnesFiler {
+public:
+    explicit MinnesFiler(const Bytes& data, std::int64_t fel = -1)
+    {
+        auto shared = std::make_shared<const Bytes>(data);
+        platform::setFileOpenerForTesting([shared, fel](const std::string&) {
+            return std::make_unique<MinnesFil>(shared, fel);
+        });
+    }
+    ~MinnesFiler() { platform::setFileOpenerForTesting({}); }
+    MinnesFiler(const MinnesFiler&) = delete;
+    MinnesFiler& operator=(const MinnesFiler&) = delete;
+};
+
+// ---- What a scan shows ----
+
+// What happens inside the n-th processing of pending events (from 1).
+struct Handelse {
+    int anrop;
+    enum { Escape, AvmarkeraCmpeg } vad;
+};
+
+struct Utfall {
+    TFilmInfo info;
+    std::array<std::string, 6> rad;
+    std::vector<std::int64_t> matare;   // gauge progress at each event round
+    std::vector<std::string> langd;     // sub-item 3 at each event round
+    bool fel = false;                   // the scan ended by a read error
+};
+
+void jamfor(const Utfall& a, const Utfall& b, const std::string& namn)
+{
+    EXPECT_EQ(a.info.Codec, b.info.Codec) << namn;
+    EXPECT_EQ(a.info.Bredd, b.info.Bredd) << namn;
+    EXPECT_EQ(a.info.Hojd, b.info.Hojd) << namn;
+    EXPECT_EQ(a.info.Fps, b.info.Fps) << namn;
+    EXPECT_EQ(a.info.Frames, b.info.Frames) << namn;
+    EXPECT_EQ(a.info.Langd, b.info.Langd) << namn;
+    EXPECT_EQ(a.rad, b.rad) << namn;
+    EXPECT_EQ(a.matare, b.matare) << namn;
+    EXPECT_EQ(a.langd, b.langd) << namn;
+    EXPECT_EQ(a.fel, b.fel) << namn;
+}
+
+// The scan step by step, one 512-byte read per block, as plainly as it can
+// be written. A read error ends it like an abort and is reported.
+Utfall referens(const Bytes& data, bool cmpeg, std::vector<Handelse> handelser = {}, std::int64_t fel = -1)
+{
+    static const double frekvens[16] = {0, 23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 0, 0, 0, 0, 0, 0, 0};
+    const auto giltig = [](int v) { return v >= 16 && v <= 2048 && v % 16 == 0; };
+
+    Utfall u;
+    TFilmInfo& info = u.info;
+    u.rad = {"-", "Kollar...", "", "", "", ""};
+    bool avbryt = false;
+    info.Codec = "Okänd";
+    info.Frames = 0;
+    bool hittad = false;
+    int anrop = 0;
+    std::int64_t pos = 0;
+    const auto storlek = static_cast<std::int64_t>(data.size());
+    std::uint8_t block[512];
+    int got;
+    do {
+        got = static_cast<int>(std::min<std::int64_t>(512, storlek - pos));
+        if (fel >= 0 && pos <= fel && fel < pos + got) {
+            u.fel = true;
+            break;
+        }
+        std::memcpy(block, data.data() + pos, static_cast<std::size_t>(got));
+        pos += got;
+        const std::int64_t matare = pos;
+        if (got >= 7) {
+            int p = 0;
+            while (p < got - 12) {
+                int step = 0;
+                const std::uint32_t code = LasBE32(block, p);
+                if (code == 0x1B3 && !hittad) {
+                    if (block[p + 10] & 0x20) {
+                        info.Bredd = block[p + 4] * 16 + (block[p + 5] >> 4);
+                        info.Hojd = (block[p + 5] & 0x0F) * 256 + block[p + 6];
+                        if (giltig(info.Bredd) && giltig(info.Hojd)) {
+                            info.Fps = frekvens[block[p + 7] & 0x0F];
+                            if (info.Fps != 0) {
+                                info.Codec = "MPEG Video";
+                                u.rad[1] = "MPEG Video";
+                                u.rad[2] = std::to_string(info.Bredd) + " X " + std::to_string(info.Hojd);
+                                u.rad[4] = FormatFps(info.Fps);
+                                u.rad[3] = "Kollar...";
+                                hittad = true;
+                                step += 12;
+                            }
+                        } else {
+                            info.Bredd = 0;
+                            info.Hojd = 0;
+                        }
+                    }
+                } else if (code == 0x100) {
+                    info.Frames++;
+                    step += 8;
+                }
+                if (step != 0)
+                    p += step;
+                else if (block[p + 2] != 0)
+                    p += 3;
+                else
+                    p += 1;
+                if (avbryt || (hittad && !cmpeg))
+                    break;
+            }
+            if (avbryt)
+                break;
+            if (hittad && !cmpeg)
+                break;
+            if (hittad) {
+                info.Langd = static_cast<std::int32_t>(info.Frames / info.Fps);
+                if (u.rad[3] != SekTillTid(info.Langd))
+                    u.rad[3] = SekTillTid(info.Langd);
+            }
+        }
+        ++anrop;
+        for (const Handelse& h : handelser) {
+            if (h.anrop != anrop)
+                continue;
+            if (h.vad == Handelse::Escape)
+                avbryt = true;
+            else
+                cmpeg = false;
+        }
+        u.matare.push_back(matare);
+        u.langd.push_back(u.rad[3]);
+        if (got == 512 && block[509] == 0 && block[510] == 0 && block[511] == 0)
+            pos -= 3;
+    } while (got != 0);
+
+    if (hittad && !avbryt && !u.fel) {
+        info.Langd = static_cast<std::int32_t>(info.Frames / info.Fps);
+        u.rad[3] = "";
+    }
+    if (avbryt || u.fel) {
+        if (!hittad)
+            info.Codec = "Okänd [Avbruten kontroll]";
+        u.rad[3] = "Avbruten";
+        info.Langd = 0;
+    }
+    if (u.fel)
+        u.rad[1] = info.Codec;
+    return u;
+}
+
+} // namespace
+
+class MpegScannerTest : public AppFixture {
+protected:
+    void SetUp() override { makeForm(); }
+    void TearDown() override { setMpegReadSizeForTesting(0); }
+
+    std::string skriv(const Bytes& data, const std::string& namn = "film.mpg")
+    {
+        const std::string path = dir().file(namn);
+        testsupport::writeFile(path, std::string(data.begin(), data.end()));
+        return path;
+    }
+
+    // Runs the scanner on the file at path, recording what each event round
+    // sees; the events are injected as the user's key presses and clicks.
+    Utfall skanna(const std::string& path, bool cmpeg = true, const std::vector<Handelse>& handelser = {})
+    {
+        TAviForm& f = *form_;
+        headless::reset();
+        f.CMPEG.setChecked(cmpeg);
+        for (const Handelse& h : handelser) {
+            headless::atProcessMessagesCall(h.anrop, [&f, h] {
+                if (h.vad == Handelse::Escape)
+                    f.userKeyDown(platform::keys::Escape);
+                else
+                    f.CMPEG.setChecked(false);
+            });
+        }
+        Utfall u;
+        int rad = -1;
+        headless::setProcessMessagesHook([&] {
+            u.matare.push_back(f.Status.progress());
+            u.langd.push_back(f.FilmLista.subItem(rad, 3));
+        });
+        rad = f.FilmLista.addRow(path);
+        f.FilmLista.addSubItem(rad, "-");
+        f.FilmLista.addSubItem(rad, "Kollar...");
+        for (int k = 2; k < 6; ++k)
+            f.FilmLista.addSubItem(rad, {});
+        u.info.FilNamn = path;
+        try {
+            f.KollaMPEG(path, rad, u.info);
+        } catch (const platform::Error&) {
+            u.fel = true;
+        }
+        for (int k = 0; k < 6; ++k)
+            u.rad[static_cast<std::size_t>(k)] = f.FilmLista.subItem(rad, k);
+        headless::setProcessMessagesHook({});
+        u.info.FilNamn.clear();
+        expectAtRest();
+        return u;
+    }
+
+    Utfall skanna(const Bytes& data, bool cmpeg = true, const std::vector<Handelse>& handelser = {})
+    {
+        return skanna(skriv(data), cmpeg, handelser);
+    }
+
+    void expectAtRest()
+    {
+        const TAviForm& f = *form_;
+        EXPECT_EQ(f.caption(), "Klippvy 0.2");
+        EXPECT_EQ(f.Status.progress(), 0);
+        EXPECT_FALSE(f.Status.showText());
+        EXPECT_FALSE(f.Avbrytbar);
+        EXPECT_FALSE(f.Avbryt);
+    }
+};
+
+TEST(MpegScanner, SizeAndRateTables)
+{
+    const std::tuple<int, int, int> storlekar[] = {
+        {720, 576, 3}, {16, 16, 3},    {2048, 2048, 3}, {0, 576, 2},   {720, 0, 1},
+        {2064, 576, 2}, {720, 8, 1},   {17, 33, 0},     {-16, 16, 2},  {4096, 4080, 0},
+    };
+    for (const auto& [w, h, r] : storlekar)
+        EXPECT_EQ(GiltigStorlek(w, h), r) << w << " x " << h;
+
+    const double frekvens[16] = {0, 23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 0, 0, 0, 0, 0, 0, 0};
+    for (int kod = 0; kod < 16; ++kod)
+        EXPECT_EQ(Bildfrekvens(kod), frekvens[kod]) << kod;
+}
+
+TEST_F(MpegScannerTest, ValidHeaderGivesSizeRateAndRow)
+{
+    Bytes b;
+    sekvenshuvud(b, {});
+    for (int i = 0; i < 10; ++i) {
+        fyll(b, 40);
+        bild(b);
+    }
+    fyll(b, 100);
+    const std::string path = skriv(b);
+
+    std::vector<std::string> rubriker;
+    std::vector<bool> text;
+    headless::setProcessMessagesHook([&] {
+        rubriker.push_back(form_->caption());
+        text.push_back(form_->Status.showText());
+    });
+    const MpegSkanning s = KorMpegSkanning(*form_, path);
+    EXPECT_EQ(s.info.Codec, "MPEG Video");
+    EXPECT_EQ(s.info.Bredd, 720);
+    EXPECT_EQ(s.info.Hojd, 576);
+    EXPECT_EQ(s.info.Fps, 25.0);
+    EXPECT_EQ(s.info.Frames, 10);
+    EXPECT_EQ(s.info.Langd, 0);
+    EXPECT_EQ(s.underposter, (std::vector<std::string>{"-", "MPEG Video", "720 X 576", "", "25.000", ""}));
+    // Blocks of 512 and 80 bytes, then the read at the end.
+    EXPECT_EQ(rubriker, std::vector<std::string>(3, kRubrikUnderSkanning));
+    EXPECT_EQ(text, std::vector<bool>(3, true));
+    EXPECT_EQ(form_->Status.maxValue(), static_cast<std::int64_t>(b.size()));
+    expectAtRest();
+}
+
+TEST_F(MpegScannerTest, HeadersThatAreNotTaken)
+{
+    struct Case {
+        const char* namn;
+        std::vector<Huvud> huvuden;
+        std::string codec;
+        int bredd, hojd;
+        double fps;
+        std::string upplosning;
+    };
+    const Case cases[] = {
+        {"rate code 0, then a valid header", {{352, 240, 0}, {352, 240, 1}}, "MPEG Video", 352, 240, 23.976, "352 X 240"},
+        {"only header has rate code 0", {{352, 288, 0}}, "Okänd", 352, 288, 0, ""},
+        {"rate code 9", {{352, 288, 9}}, "Okänd", 352, 288, 0, ""},
+        {"width not a multiple of 16", {{360, 288, 3}}, "Okänd", 0, 0, 0, ""},
+        {"width 0", {{0, 288, 3}}, "Okänd", 0, 0, 0, ""},
+        {"height above 2048", {{720, 2064, 3}}, "Okänd", 0, 0, 0, ""},
+        {"marker bit clear", {{720, 576, 3, false}}, "Okänd", 0, 0, 0, ""},
+        {"bad size, then rate 0", {{720, 8, 3}, {720, 480, 0}}, "Okänd", 720, 480, 0, ""},
+        {"rate 0, then bad size", {{720, 480, 0}, {720, 8, 3}}, "Okänd", 0, 0, 0, ""},
+        {"second valid header ignored", {{720, 480, 4}, {352, 288, 3}}, "MPEG Video", 720, 480, 29.97, "720 X 480"},
+    };
+    for (const Case& c : cases) {
+        Bytes b;
+        for (const Huvud& h : c.huvuden) {
+            sekvenshuvud(b, h);
+            fyll(b, 20);
+        }
+        fyll(b, 40);
+        const Utfall u = skanna(b);
+        EXPECT_EQ(u.info.Codec, c.codec) << c.namn;
+        EXPECT_EQ(u.info.Bredd, c.bredd) << c.namn;
+        EXPECT_EQ(u.info.Hojd, c.hojd) << c.namn;
+        EXPECT_EQ(u.info.Fps, c.fps) << c.namn;
+        EXPECT_EQ(u.rad[1], c.codec == "MPEG Video" ? "MPEG Video" : "Kollar...") << c.namn;
+        EXPECT_EQ(u.rad[2], c.upplosning) << c.namn;
+        jamfor(u, referens(b, true), c.namn);
+    }
+}
+
+TEST_F(MpegScannerTest, PicturesGiveTheRunningTime)
+{
+    // 25 pictures in each 512-byte block, none in a block's untested tail.
+    Bytes b;
+    sekvenshuvud(b, {720, 576, 3});
+    int bilder = 0;
+    for (std::size_t block = 0; bilder < 2500; ++block) {
+        for (std::size_t off = 20; off < 500 && bilder < 2500; off += 20, ++bilder) {
+            fyllTill(b, block * 512 + off);
+            bild(b);
+        }
+        fyll(b, 512 - b.size() % 512);
+    }
+    const Utfall u = skanna(b);
+    EXPECT_EQ(u.info.Frames, 2500);
+    EXPECT_EQ(u.info.Langd, 100);
+    EXPECT_EQ(u.rad[3], "");
+    // The length column grew while the scan ran.
+    EXPECT_EQ(u.langd.front(), "00:00:00");
+    EXPECT_EQ(u.langd[u.langd.size() - 2], "00:01:40");
+    EXPECT_NE(std::find(u.langd.begin(), u.langd.end(), "00:00:50"), u.langd.end());
+    jamfor(u, referens(b, true), "2500 pictures");
+}
+
+TEST_F(MpegScannerTest, OptionUntickedStopsAtTheFirstHeader)
+{
+    Bytes b;
+    fyll(b, 600);
+    bild(b); // counted: it comes before the header
+    fyllTill(b, 1024 + 100);
+    sekvenshuvud(b, {352, 288, 3});
+    bild(b); // same block, after the header: not reached
+    fyll(b, 3000);
+    bild(b);
+    fyll(b, 100);
+    const Utfall u = skanna(b, false);
+    EXPECT_EQ(u.info.Codec, "MPEG Video");
+    EXPECT_EQ(u.info.Frames, 1);
+    EXPECT_EQ(u.info.Langd, 0);
+    EXPECT_EQ(u.rad[3], "");
+    // Two blocks with events after them; the third holds the header.
+    EXPECT_EQ(u.matare, (std::vector<std::int64_t>{512, 1024}));
+    jamfor(u, referens(b, false), "unticked");
+}
+
+TEST_F(MpegScannerTest, ShortAndEmptyFiles)
+{
+    const Utfall kort = skanna(Bytes{0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02});
+    EXPECT_EQ(kort.info.Codec, "Okänd");
+    EXPECT_EQ(kort.rad[1], "Kollar...");
+    EXPECT_EQ(kort.matare, (std::vector<std::int64_t>{6, 6}));
+
+    std::vector<std::string> rubriker;
+    std::vector<bool> text;
+    headless::reset();
+    headless::setProcessMessagesHook([&] {
+        rubriker.push_back(form_->caption());
+        text.push_back(form_->Status.showText());
+    });
+    form_->Status.setMaxValue(500);
+    const MpegSkanning tom = KorMpegSkanning(*form_, skriv({}, "tom.mpg"));
+    EXPECT_EQ(tom.info.Codec, "Okänd");
+    EXPECT_EQ(rubriker, (std::vector<std::string>{"Klippvy 0.2"}));
+    EXPECT_EQ(text, (std::vector<bool>{false}));
+    EXPECT_EQ(form_->Status.maxValue(), 500);
+    EXPECT_EQ(headless::processMessagesCalls(), 1);
+    expectAtRest();
+}
+
+TEST_F(MpegScannerTest, EscapeEndsTheScan)
+{
+    Bytes b;
+    fyll(b, 2000);
+    bild(b);
+    fyllTill(b, 4096 + 64);
+    sekvenshuvud(b, {});
+    fyll(b, 100);
+    bild(b);
+    fyll(b, 8000);
+
+    const Utfall fore = skanna(b, true, {{2, Handelse::Escape}});
+    EXPECT_EQ(fore.info.Codec, "Okänd [Avbruten kontroll]");
+    EXPECT_EQ(fore.rad[3], "Avbruten");
+    EXPECT_EQ(fore.info.Langd, 0);
+    // The block read after the key press is looked at, position 0 only.
+    EXPECT_EQ(fore.matare, (std::vector<std::int64_t>{512, 1024}));
+    jamfor(fore, referens(b, true, {{2, Handelse::Escape}}), "escape before the header");
+
+    const Utfall efter = skanna(b, true, {{10, Handelse::Escape}});
+    EXPECT_EQ(efter.info.Codec, "MPEG Video");
+    EXPECT_EQ(efter.rad[1], "MPEG Video");
+    EXPECT_EQ(efter.rad[3], "Avbruten");
+    EXPECT_EQ(efter.info.Langd, 0);
+    EXPECT_EQ(efter.info.Frames, 2);
+    jamfor(efter, referens(b, true, {{10, Handelse::Escape}}), "escape after the header");
+
+    // Escape with no scan running is forgotten; the next scan is whole.
+    form_->FormKeyDown(platform::keys::Escape);
+    EXPECT_FALSE(form_->Avbryt);
+    const Utfall hel = skanna(b);
+    EXPECT_EQ(hel.rad[3], "");
+    EXPECT_EQ(hel.info.Frames, 2);
+}
+
+TEST_F(MpegScannerTest, HeaderAtTheStartOfTheBlockAfterEscapeIsStillTaken)
+{
+    Bytes b;
+    fyll(b, 512);
+    sekvenshuvud(b, {352, 576, 6});
+    fyll(b, 600);
+    const Utfall u = skanna(b, true, {{1, Handelse::Escape}});
+    EXPECT_EQ(u.info.Codec, "MPEG Video");
+    EXPECT_EQ(u.info.Fps, 50.0);
+    EXPECT_EQ(u.rad[2], "352 X 576");
+    EXPECT_EQ(u.rad[3], "Avbruten");
+    jamfor(u, referens(b, true, {{1, Handelse::Escape}}), "header after escape");
+}
+
+TEST_F(MpegScannerTest, UnopenableFileRunsOnlyTheClosingSteps)
+{
+    const std::filesystem::path mapp = dir().path() / "mapp.mpg";
+    std::filesystem::create_directory(mapp);
+    for (const std::string& path : {mapp.string(), dir().file("finns-inte.mpg")}) {
+        const Utfall u = skanna(path);
+        EXPECT_EQ(u.info.Codec, "Okänd") << path;
+        EXPECT_EQ(u.rad[1], "Kollar...") << path;
+        EXPECT_EQ(u.rad[3], "") << path;
+        EXPECT_FALSE(u.fel) << path;
+        EXPECT_TRUE(u.matare.empty()) << path;
+    }
+}
+
+TEST_F(MpegScannerTest, ReadErrorEndsTheScanCleanlyAndIsReported)
+{
+    Bytes b;
+    sekvenshuvud(b, {});
+    for (int i = 0; i < 400; ++i) {
+        fyll(b, 100);
+        bild(b);
+    }
+    struct Case {
+        std::int64_t fel;
+        std::size_t lasstorlek;
+    };
+    for (const Case c : {Case{20000, 0}, Case{20000, 512}, Case{20000, 5000}, Case{3, 0}, Case{511, 512}}) {
+        setMpegReadSizeForTesting(c.lasstorlek);
+        Utfall u;
+        {
+            MinnesFiler filer(b, c.fel);
+            u = skanna("minne.mpg");
+        }
+        const std::string namn = "error at " + std::to_string(c.fel) + ", reads of " + std::to_string(c.lasstorlek);
+        EXPECT_TRUE(u.fel) << namn;
+        EXPECT_EQ(u.rad[3], "Avbruten") << namn;
+        jamfor(u, referens(b, true, {}, c.fel), namn);
+    }
+    setMpegReadSizeForTesting(0);
+    // The next scan is not affected.
+    const Utfall hel = skanna(b);
+    EXPECT_FALSE(hel.fel);
+    EXPECT_EQ(hel.rad[3], "");
+    jamfor(hel, referens(b, true), "after the error");
+}
+
+// ---- The scanner against the block-by-block yardstick ----
+
+namespace {
+
+struct Fall {
+    std::string namn;
+    Bytes data;
+};
+
+// Streams crafted around the block edges: start codes across a boundary, in
+// a block's last twelve bytes, after three zero bytes at a block's end, back
+// to back, and inside the twelve bytes of a header.
+std::vector<Fall> konstrueradeFall()
+{
+    std::vector<Fall> fall;
+    const auto lagg = [&](std::string namn, auto bygg) {
+        Bytes b;
+        bygg(b);
+        fall.push_back({std::move(namn), std::move(b)});
+    };
+    for (std::size_t off = 480; off < 520; ++off) {
+        lagg("picture at " + std::to_string(off), [&](Bytes& b) {
+            sekvenshuvud(b, {});
+            fyllTill(b, off);
+            bild(b);
+            fyll(b, 700);
+        });
+        lagg("header at " + std::to_string(off), [&](Bytes& b) {
+            bild(b);
+            fyllTill(b, off);
+            sekvenshuvud(b, {});
+            fyll(b, 700);
+        });
+        lagg("zeros to 512 and code at " + std::to_string(off), [&](Bytes& b) {
+            sekvenshuvud(b, {});
+            fyllTill(b, off);
+            fyll(b, 512 > off ? 512 - off : 0, 0x00);
+            b.push_back(0x01);
+            b.push_back(0x00);
+            fyll(b, 700);
+        });
+    }
+    lagg("pictures back to back", [](Bytes& b) {
+        sekvenshuvud(b, {});
+        for (int i = 0; i < 300; ++i) {
+            const std::uint8_t kod[4] = {0, 0, 1, 0};
+            b.insert(b.end(), kod, kod + 4);
+        }
+    });
+    lagg("headers back to back", [](Bytes& b) {
+        for (int i = 0; i < 100; ++i)
+            sekvenshuvud(b, {720, 576, i % 2 == 0 ? 0 : 3});
+    });
+    lagg("picture code inside the header's bytes", [](Bytes& b) {
+        sekvenshuvud(b, {});
+        b.resize(b.size() - 4);
+        bild(b);
+        bild(b);
+        fyll(b, 100);
+    });
+    lagg("zero runs", [](Bytes& b) {
+        for (int i = 0; i < 12; ++i) {
+            fyll(b, 509 + static_cast<std::size_t>(i), 0x00);
+            bild(b);
+        }
+        sekvenshuvud(b, {});
+        fyll(b, 1500, 0x00);
+        b.push_back(1);
+        b.push_back(0);
+    });
+    lagg("all zeros", [](Bytes& b) { fyll(b, 5000, 0x00); });
+    lagg("one block of zeros", [](Bytes& b) { fyll(b, 512, 0x00); });
+    lagg("zeros, last 3 bytes", [](Bytes& b) {
+        fyll(b, 509);
+        fyll(b, 3, 0x00);
+    });
+    for (std::size_t n : {7u, 12u, 13u, 24u, 25u, 511u, 512u, 513u, 524u, 525u, 1024u}) {
+        lagg("header and " + std::to_string(n) + " bytes", [n](Bytes& b) {
+            Bytes h;
+            bild(h);
+            sekvenshuvud(h, {});
+            while (b.size() < n)
+                b.push_back(h[b.size() % h.size()]);
+        });
+    }
+    return fall;
+}
+
+// Random streams dense with start codes: pictures, headers valid and not,
+// other codes, stray 00 00 01, zero runs and random bytes.
+Bytes slumpstrom(std::mt19937& rng, std::size_t langd)
+{
+    const auto slump = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const bool nollor = slump(4) == 0; // mostly zero bytes: many blocks end in 00 00 00
+    Bytes b;
+    while (b.size() < langd) {
+        switch (slump(9)) {
+        case 0:
+            bild(b);
+            break;
+        case 1: {
+            const int storlekar[] = {352, 720, 16, 2048, 360, 0, 2064, 240};
+            sekvenshuvud(b, {storlekar[slump(8)], storlekar[slump(8)], slump(16), slump(4) != 0});
+            break;
+        }
+        case 2: {
+            const std::uint8_t kod[4] = {0, 0, 1, static_cast<std::uint8_t>(slump(3) == 0 ? 0xB3 : rng())};
+            b.insert(b.end(), kod, kod + 1 + slump(4));
+            break;
+        }
+        case 3:
+            fyll(b, static_cast<std::size_t>(1 + slump(20)), 0x00);
+            break;
+        default: {
+            const int n = 1 + slump(nollor ? 8 : 60);
+            for (int i = 0; i < n; ++i)
+                b.push_back(nollor && slump(3) != 0 ? 0 : static_cast<std::uint8_t>(rng()));
+        }
+        }
+    }
+    b.resize(langd);
+    return b;
+}
+
+} // namespace
+
+TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnCraftedStreams)
+{
+    for (std::size_t lasstorlek : {std::size_t(0), std::size_t(512), std::size_t(700)}) {
+        setMpegReadSizeForTesting(lasstorlek);
+        for (const Fall& f : konstrueradeFall()) {
+            const std::string namn = f.namn + ", reads of " + std::to_string(lasstorlek);
+            MinnesFiler filer(f.data);
+            jamfor(skanna("minne.mpg", true), referens(f.data, true), namn);
+            jamfor(skanna("minne.mpg", false), referens(f.data, false), namn + ", unticked");
+        }
+    }
+}
+
+TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnRandomStreams)
+{
+    std::mt19937 rng(20240601);
+    const std::size_t lasstorlekar[] = {0, 512, 513, 600, 1000, 1537, 4096};
+    for (int i = 0; i < 1500; ++i) {
+        const std::size_t langd = i % 100 == 0 ? 200000 + rng() % 2000000 : rng() % 6000;
+        const Bytes data = slumpstrom(rng, langd);
+        const bool cmpeg = rng() % 4 != 0;
+        const int block = static_cast<int>(langd / 512) + 2;
+        std::vector<Handelse> handelser;
+        if (rng() % 3 == 0)
+            handelser.push_back({1 + static_cast<int>(rng() % static_cast<unsigned>(block)), Handelse::Escape});
+        if (rng() % 6 == 0)
+            handelser.push_back({1 + static_cast<int>(rng() % static_cast<unsigned>(block)), Handelse::AvmarkeraCmpeg});
+        const std::int64_t fel = rng() % 8 == 0 ? static_cast<std::int64_t>(rng() % (langd + 1)) : -1;
+        const std::size_t lasstorlek = lasstorlekar[rng() % std::size(lasstorlekar)];
+
+        setMpegReadSizeForTesting(lasstorlek);
+        MinnesFiler filer(data, fel);
+        const Utfall u = skanna("minne.mpg", cmpeg, handelser);
+        jamfor(u, referens(data, cmpeg, handelser, fel),
+               "stream " + std::to_string(i) + " of " + std::to_string(langd) + " bytes");
+        if (HasFailure())
+            break;
+    }
+}
+
+// Real streams made by tools/make_mpeg_fixtures.sh. The pictures counted
+// are this scan's estimate, not the streams' true counts (50, 40, 15, 40).
+TEST_F(MpegScannerTest, RealStreams)
+{
+    struct Case {
+        const char* fil;
+        int bredd, hojd;
+        double fps;
+        int frames;
+    };
+    const Case cases[] = {
+        {"mpeg1_352x288_25.m1v", 352, 288, 25, 49},
+        {"mpeg1_320x240_2997.mpg", 320, 240, 29.97, 38},
+        {"mpeg2_720x576_25.mpg", 720, 576, 25, 15},
+        {"vcd_352x240_23976.dat", 352, 240, 23.976, 41},
+    };
+    for (const Case& c : cases) {
+        const std::string path = std::string(KLIPPVY_FIXTURES) + "/" + c.fil;
+        const std::string text = testsupport::readFile(path);
+        ASSERT_FALSE(text.empty()) << path;
+        const Bytes data(text.begin(), text.end());
+        const Utfall u = skanna(path);
+        EXPECT_EQ(u.info.Codec, "MPEG Video") << c.fil;
+        EXPECT_EQ(u.info.Bredd, c.bredd) << c.fil;
+        EXPECT_EQ(u.info.Hojd, c.hojd) << c.fil;
+        EXPECT_EQ(u.info.Fps, c.fps) << c.fil;
+        EXPECT_EQ(u.info.Frames, c.frames) << c.fil;
+        jamfor(u, referens(data, true), c.fil);
+    }
+}

@@ -1,0 +1,377 @@
+// The version reader on PE and NE files built byte by byte.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/file_stream.h"
+#include "platform/version_info.h"
+#include "test_support.h"
+
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+void put16(Bytes& b, std::size_t at, std::uint32_t v)
+{
+    if (b.size() < at + 2)
+        b.resize(at + 2);
+    b[at] = static_cast<std::uint8_t>(v);
+    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void put32(Bytes& b, std::size_t at, std::uint32_t v)
+{
+    put16(b, at, v & 0xFFFFu);
+    put16(b, at + 2, v >> 16);
+}
+
+struct Version {
+    std::uint16_t major = 1, minor = 2, release = 3, build = 4;
+};
+
+// VS_FIXEDFILEINFO: 13 double words.
+void putFixedInfo(Bytes& b, std::size_t at, const Version& v, std::uint32_t signature)
+{
+    put32(b, at, signature);
+    put32(b, at + 4, 0x00010000);
+    put32(b, at + 8, (std::uint32_t{v.major} << 16) | v.minor);
+    put32(b, at + 12, (std::uint32_t{v.release} << 16) | v.build);
+    put32(b, at + 16, 0x00050006);   // product version 5.6.7.8
+    put32(b, at + 20, 0x00070008);
+    for (std::size_t i = 24; i < 52; i += 4)
+        put32(b, at + i, 0);
+}
+
+struct PeOptions {
+    bool pe32plus = false;
+    bool withVersion = true;
+    std::uint32_t signature = 0xFEEF04BD;
+    Version version;
+};
+
+// Where the parts of the built PE file lie, for tests that damage one.
+namespace pe {
+constexpr std::size_t lfanew = 0x3C;
+constexpr std::size_t coff = 0x44;
+constexpr std::size_t optional = 0x58;
+constexpr std::size_t resources = 0x200;         // file offset of .rsrc
+constexpr std::uint32_t resourcesRva = 0x1000;
+// Offsets inside the resource section.
+constexpr std::size_t typeDir = 0x00;
+constexpr std::size_t nameDir = 0x18;
+constexpr std::size_t languageDir = 0x30;
+constexpr std::size_t dataEntry = 0x48;
+constexpr std::size_t block = 0x58;
+constexpr std::size_t blockSize = 92;
+
+std::size_t optionalSize(bool plus) { return plus ? 240 : 224; }
+std::size_t directories(bool plus) { return optional + (plus ? 112 : 96); }
+std::size_t sectionTable(bool plus) { return optional + optionalSize(plus); }
+} // namespace pe
+
+// DOS header, "PE\0\0", COFF header, optional header, one section .rsrc
+// holding type -> name -> language -> data entry -> VS_VERSIONINFO.
+Bytes buildPe(const PeOptions& o = {})
+{
+    Bytes b(pe::resources, 0);
+    b[0] = 'M';
+    b[1] = 'Z';
+    put32(b, pe::lfanew, 0x40);
+    std::memcpy(&b[0x40], "PE\0\0", 4);
+    put16(b, pe::coff, o.pe32plus ? 0x8664 : 0x14C);
+    put16(b, pe::coff + 2, 1);
+    put16(b, pe::coff + 16, static_cast<std::uint32_t>(pe::optionalSize(o.pe32plus)));
+    put16(b, pe::coff + 18, 0x2102);
+    put16(b, pe::optional, o.pe32plus ? 0x20B : 0x10B);
+    put32(b, pe::directories(o.pe32plus) - 4, 16);
+    const std::uint32_t sectionSize = pe::block + pe::blockSize;
+    put32(b, pe::directories(o.pe32plus) + 16, pe::resourcesRva);
+    put32(b, pe::directories(o.pe32plus) + 20, sectionSize);
+    const std::size_t s = pe::sectionTable(o.pe32plus);
+    std::memcpy(&b[s], ".rsrc\0\0\0", 8);
+    put32(b, s + 8, sectionSize);
+    put32(b, s + 12, pe::resourcesRva);
+    put32(b, s + 16, sectionSize);
+    put32(b, s + 20, pe::resources);
+
+    const std::size_t r = pe::resources;
+    b.resize(r + sectionSize, 0);
+    put16(b, r + pe::typeDir + 14, 1);
+    put32(b, r + pe::typeDir + 16, o.withVersion ? 16 : 3);   // RT_VERSION or RT_ICON
+    put32(b, r + pe::typeDir + 20, 0x80000000u | pe::nameDir);
+    put16(b, r + pe::nameDir + 14, 1);
+    put32(b, r + pe::nameDir + 16, 1);
+    put32(b, r + pe::nameDir + 20, 0x80000000u | pe::languageDir);
+    put16(b, r + pe::languageDir + 14, 1);
+    put32(b, r + pe::languageDir + 16, 0x409);
+    put32(b, r + pe::languageDir + 20, pe::dataEntry);
+    put32(b, r + pe::dataEntry, pe::resourcesRva + pe::block);
+    put32(b, r + pe::dataEntry + 4, pe::blockSize);
+
+    const std::size_t v = r + pe::block;
+    put16(b, v, pe::blockSize);
+    put16(b, v + 2, 52);
+    put16(b, v + 4, 0);
+    const char key[] = "VS_VERSION_INFO";
+    for (std::size_t i = 0; i < sizeof key; ++i)
+        put16(b, v + 6 + 2 * i, static_cast<unsigned char>(key[i]));
+    putFixedInfo(b, v + 40, o.version, o.signature);
+    return b;
+}
+
+// A 16-bit NE file whose resource table holds one RT_VERSION (or RT_ICON);
+// the file ends with the block, before the resource's alignment padding.
+Bytes buildNe(bool withVersion = true)
+{
+    Bytes b(0x100, 0);
+    b[0] = 'M';
+    b[1] = 'Z';
+    put32(b, 0x3C, 0x40);
+    b[0x40] = 'N';
+    b[0x41] = 'E';
+    const std::size_t table = 0x80;
+    put16(b, 0x40 + 0x24, table - 0x40);
+    put16(b, 0x40 + 0x26, table - 0x40 + 24);   // resident names follow the table
+    put16(b, table, 4);                          // alignment: 16 bytes
+    put16(b, table + 2, withVersion ? 0x8010 : 0x8003);
+    put16(b, table + 4, 1);
+    put16(b, table + 10, 0x100 >> 4);
+    put16(b, table + 12, 80 >> 4);
+    put16(b, table + 14, 0x30);
+    put16(b, table + 16, 0x8001);
+    put16(b, table + 22, 0);   // end of the types
+
+    const std::size_t v = 0x100;
+    b.resize(v + 72, 0);
+    put16(b, v, 72);
+    put16(b, v + 2, 52);
+    std::memcpy(&b[v + 4], "VS_VERSION_INFO", 16);
+    putFixedInfo(b, v + 20, Version{}, 0xFEEF04BD);
+    return b;
+}
+
+// What the codec dialog does with a driver file: size, read, query.
+std::optional<platform::FixedFileInfo> versionOf(const std::string& path)
+{
+    const std::uint32_t size = platform::versionInfoSize(path);
+    if (size == 0)
+        return std::nullopt;
+    Bytes block;
+    if (!platform::readVersionInfo(path, block))
+        return std::nullopt;
+    EXPECT_EQ(block.size(), size);
+    platform::FixedFileInfo info;
+    if (!platform::queryFixedFileInfo(block, info))
+        return std::nullopt;
+    return info;
+}
+
+std::string dotted(const platform::FixedFileInfo& i)
+{
+    return std::to_string(i.fileVersionMS >> 16) + "." + std::to_string(i.fileVersionMS & 0xFFFF)
+        + "." + std::to_string(i.fileVersionLS >> 16) + "." + std::to_string(i.fileVersionLS & 0xFFFF);
+}
+
+class VersionInfoTest : public ::testing::Test {
+protected:
+    void TearDown() override { platform::setFileOpenerForTesting({}); }
+
+    std::string write(const Bytes& bytes, const std::string& name = "driver.dll")
+    {
+        const std::string path = dir_.file(name);
+        testsupport::writeFile(path, std::string(bytes.begin(), bytes.end()));
+        return path;
+    }
+
+    testsupport::TempDir dir_;
+};
+
+TEST_F(VersionInfoTest, ReadsTheFixedFileVersionOfPe32AndPe32Plus)
+{
+    for (const bool plus : {false, true}) {
+        SCOPED_TRACE(plus ? "PE32+" : "PE32");
+        PeOptions options;
+        options.pe32plus = plus;
+        const auto info = versionOf(write(buildPe(options)));
+        ASSERT_TRUE(info);
+        EXPECT_EQ(dotted(*info), "1.2.3.4");
+        EXPECT_EQ(info->productVersionMS, 0x00050006u);
+        EXPECT_EQ(info->productVersionLS, 0x00070008u);
+        EXPECT_EQ(platform::versionInfoSize(write(buildPe(options))), pe::blockSize);
+    }
+    PeOptions high;
+    high.version = {65535, 0, 40000, 1};
+    const auto info = versionOf(write(buildPe(high)));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(dotted(*info), "65535.0.40000.1");
+}
+
+TEST_F(VersionInfoTest, ReadsTheVersionResourceOfAnNeFile)
+{
+    const auto info = versionOf(write(buildNe(), "indeo.drv"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(dotted(*info), "1.2.3.4");
+    EXPECT_EQ(platform::versionInfoSize(write(buildNe(false), "icons.drv")), 0u);
+}
+
+TEST_F(VersionInfoTest, FilesWithoutVersionInformation)
+{
+    PeOptions noVersion;
+    noVersion.withVersion = false;
+    PeOptions badSignature;
+    badSignature.signature = 0xFEEF04BE;
+    Bytes mzOnly(64, 0);
+    mzOnly[0] = 'M';
+    mzOnly[1] = 'Z';
+    put32(mzOnly, 0x3C, 0x40);
+    mzOnly.resize(0x80, 'x');
+    const std::string text = "Det här är ingen körbar fil, bara text.\n";
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"no RT_VERSION", buildPe(noVersion)},
+        {"bad signature", buildPe(badSignature)},
+        {"empty file", {}},
+        {"text", Bytes(text.begin(), text.end())},
+        {"MZ without a new header", mzOnly},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(versionOf(write(c.bytes)));
+    }
+    EXPECT_EQ(platform::versionInfoSize(dir_.file("missing.dll")), 0u);
+    EXPECT_EQ(platform::versionInfoSize(dir_.path().string()), 0u);
+    Bytes block{1, 2, 3};
+    EXPECT_FALSE(platform::readVersionInfo(dir_.file("missing.dll"), block));
+    EXPECT_TRUE(block.empty());
+}
+
+TEST_F(VersionInfoTest, DamagedOrHostileHeadersGiveNoVersion)
+{
+    const std::size_t r = pe::resources;
+    const std::size_t v = r + pe::block;
+    const std::size_t sections = pe::sectionTable(false);
+    const struct {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+    } cases[] = {
+        {"new header past the end", [](Bytes& b) { put32(b, pe::lfanew, 0xFFFFFFF0u); }},
+        {"unknown optional header", [](Bytes& b) { put16(b, pe::optional, 0x107); }},
+        {"optional header too short", [](Bytes& b) { put16(b, pe::coff + 16, 100); }},
+        {"two data directories", [](Bytes& b) { put32(b, pe::directories(false) - 4, 2); }},
+        {"no resource directory", [](Bytes& b) { put32(b, pe::directories(false) + 16, 0); }},
+        {"65535 sections", [](Bytes& b) { put16(b, pe::coff + 2, 0xFFFF); }},
+        {"section data past the end", [=](Bytes& b) { put32(b, sections + 20, 0x7FFFFFF0u); }},
+        {"resources in no section", [](Bytes& b) { put32(b, pe::directories(false) + 16, 0x9000); }},
+        {"type directory points at itself", [=](Bytes& b) { put32(b, r + 20, 0x80000000u); }},
+        {"name directory points at the root", [=](Bytes& b) { put32(b, r + pe::nameDir + 20, 0x80000000u); }},
+        {"language directory points at itself",
+         [=](Bytes& b) { put32(b, r + pe::languageDir + 20, 0x80000000u | pe::languageDir); }},
+        {"directory past the section", [=](Bytes& b) { put32(b, r + 20, 0xFFFFFFFFu); }},
+        {"65535 entries", [=](Bytes& b) { put16(b, r + 12, 0xFFFF); put16(b, r + 14, 0xFFFF); }},
+        {"data entry past the section", [=](Bytes& b) { put32(b, r + pe::languageDir + 20, 0x7FFFFFFFu); }},
+        {"data past the end", [=](Bytes& b) { put32(b, r + pe::dataEntry + 4, 0xFFFFFFFFu); }},
+        {"data of size 0", [=](Bytes& b) { put32(b, r + pe::dataEntry + 4, 0); }},
+        {"data in no section", [=](Bytes& b) { put32(b, r + pe::dataEntry, 0x80000000u); }},
+        {"block longer than the data", [=](Bytes& b) { put16(b, v, 0xFFFF); }},
+        {"block too short for its value", [=](Bytes& b) { put16(b, v, 60); }},
+        {"value too short", [=](Bytes& b) { put16(b, v + 2, 12); }},
+        {"wrong key", [=](Bytes& b) { put16(b, v + 6, 'X'); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = buildPe();
+        c.damage(bytes);
+        EXPECT_FALSE(versionOf(write(bytes)));
+    }
+}
+
+TEST_F(VersionInfoTest, TruncatedAtAnyLengthGivesNoVersion)
+{
+    for (const Bytes& whole : {buildPe(), buildNe()}) {
+        for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+            const std::string path = write(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
+            Bytes block;
+            EXPECT_EQ(platform::versionInfoSize(path), 0u) << "cut at " << cut;
+            EXPECT_FALSE(platform::readVersionInfo(path, block)) << "cut at " << cut;
+        }
+    }
+}
+
+// A file in memory whose reads fail once a given number of bytes is read.
+class FailingSource final : public platform::FileSource {
+public:
+    FailingSource(const Bytes& bytes, std::size_t failAfter, std::size_t* highWater)
+        : bytes_(bytes), failAfter_(failAfter), highWater_(highWater)
+    {
+    }
+    std::size_t read(void* buffer, std::size_t count) override
+    {
+        const std::size_t n = std::min(count, bytes_.size() - std::min(position_, bytes_.size()));
+        if (read_ + n > failAfter_)
+            throw platform::Error("Kan inte läsa filen: in- eller utmatningsfel");
+        std::memcpy(buffer, bytes_.data() + position_, n);
+        position_ += n;
+        read_ += n;
+        *highWater_ = std::max(*highWater_, read_);
+        return n;
+    }
+    void seek(std::int64_t position) override { position_ = static_cast<std::size_t>(position); }
+    std::int64_t position() override { return static_cast<std::int64_t>(position_); }
+    std::int64_t size() override { return static_cast<std::int64_t>(bytes_.size()); }
+
+private:
+    const Bytes& bytes_;
+    std::size_t failAfter_;
+    std::size_t* highWater_;
+    std::size_t position_ = 0;
+    std::size_t read_ = 0;
+};
+
+TEST_F(VersionInfoTest, ReadErrorsMeanNoVersion)
+{
+    const Bytes file = buildPe();
+    std::size_t failAfter = SIZE_MAX;
+    std::size_t bytesRead = 0;
+    platform::setFileOpenerForTesting([&](const std::string&) {
+        return std::make_unique<FailingSource>(file, failAfter, &bytesRead);
+    });
+    Bytes block;
+    bytesRead = 0;
+    ASSERT_EQ(platform::versionInfoSize("driver.dll"), pe::blockSize);
+    const std::size_t neededForSize = bytesRead;
+    bytesRead = 0;
+    ASSERT_TRUE(platform::readVersionInfo("driver.dll", block));
+    const std::size_t neededForBlock = bytesRead;
+    ASSERT_GT(neededForBlock, neededForSize);
+
+    for (failAfter = 0; failAfter < neededForSize; ++failAfter)
+        EXPECT_EQ(platform::versionInfoSize("driver.dll"), 0u) << "failing after " << failAfter;
+    for (failAfter = 0; failAfter < neededForBlock; ++failAfter)
+        EXPECT_FALSE(platform::readVersionInfo("driver.dll", block)) << "failing after " << failAfter;
+
+    platform::setFileOpenerForTesting([](const std::string& path) -> std::unique_ptr<platform::FileSource> {
+        throw platform::Error("Kan inte öppna filen \"" + path + "\": åtkomst nekad");
+    });
+    EXPECT_EQ(platform::versionInfoSize("driver.dll"), 0u);
+}
+
+TEST(QueryFixedFileInfo, RefusesBlocksTooShortForTheirHeader)
+{
+    const Bytes file = buildPe();
+    const Bytes whole(file.begin() + pe::resources + pe::block, file.end());
+    platform::FixedFileInfo info;
+    ASSERT_TRUE(platform::queryFixedFileInfo(whole, info));
+    for (std::size_t cut = 0; cut < whole.size(); ++cut)
+        EXPECT_FALSE(platform::queryFixedFileInfo(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)), info))
+            << "cut at " << cut;
+}
+
+} // namespace

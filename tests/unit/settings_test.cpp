@@ -1,0 +1,213 @@
+// The two settings across starts, the previewer choice and "Spela upp".
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app_fixture.h"
+#include "platform/application.h"
+#include "platform/registry.h"
+
+namespace headless = platform::headless;
+
+namespace {
+const char* const kKey = "\\Software\\Kanalgrus\\Klippvu";
+
+std::string prefixSystemReg(const std::string& values)
+{
+    return "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n"
+           "[Software\\\\Kanalgrus\\\\Klippvu] 1700000000\n" +
+           values + "\n";
+}
+} // namespace
+
+class SettingsTest : public AppFixture {
+protected:
+    void writePrefix(const std::string& values)
+    {
+        testsupport::writeFile(prefix() + "/system.reg", prefixSystemReg(values));
+        platform::posix::forgetCachedRegistry();
+    }
+    // Reads a stored value the way the program does, from a fresh start.
+    std::pair<int, std::string> stored()
+    {
+        platform::posix::forgetCachedRegistry();
+        platform::Registry reg(platform::RootKey::LocalMachine);
+        if (!reg.openKeyReadOnly(kKey))
+            return {-1, "<no key>"};
+        return {reg.valueExists("CheckMPEG") ? reg.readInteger("CheckMPEG") : -1,
+                reg.valueExists("Previewer") ? reg.readString("Previewer") : "<none>"};
+    }
+};
+
+TEST_F(SettingsTest, NoKeyStartsTickedWithoutPreviewer)
+{
+    TAviForm& f = makeForm();
+    EXPECT_TRUE(f.CMPEG.checked());
+    EXPECT_EQ(f.PreviewerPath, "");
+    EXPECT_EQ(f.caption(), "Klippvy 0.2");
+    EXPECT_TRUE(headless::messageBoxes().empty());
+}
+
+TEST_F(SettingsTest, LoadTakesBothValues)
+{
+    writePrefix("\"CheckMPEG\"=dword:00000000\n\"Previewer\"=\"C:\\\\Program\\\\Spelare\\\\spela.exe\"");
+    TAviForm& f = makeForm();
+    EXPECT_FALSE(f.CMPEG.checked());
+    EXPECT_EQ(f.PreviewerPath, "C:\\Program\\Spelare\\spela.exe");
+    EXPECT_EQ(f.caption(), "Klippvy 0.2 [spela.exe]");
+}
+
+TEST_F(SettingsTest, AnyNonZeroValueTicksAndAnEmptyPreviewerKeepsTheCaption)
+{
+    writePrefix("\"CheckMPEG\"=dword:00000007\n\"Previewer\"=\"\"");
+    TAviForm& f = makeForm();
+    EXPECT_TRUE(f.CMPEG.checked());
+    EXPECT_EQ(f.caption(), "Klippvy 0.2");
+}
+
+TEST_F(SettingsTest, WrongTypeIsShownAndSkipsTheRestOfStart)
+{
+    writePrefix("\"CheckMPEG\"=\"1\"");
+    TAviForm& f = makeForm("[XVID]\nDesc=Xvid\n");
+    ASSERT_EQ(headless::messageBoxes().size(), 1u);
+    EXPECT_EQ(headless::messageBoxes()[0].caption, platform::Application::title());
+    EXPECT_NE(headless::messageBoxes()[0].text.find("CheckMPEG"), std::string::npos);
+    // The section names were read, the entries never filled.
+    EXPECT_EQ(f.AntalCodecs, 1);
+    EXPECT_EQ(f.Codecs[0].FourCC, "");
+    EXPECT_EQ(f.Codecs[0].Namn, "");
+}
+
+TEST_F(SettingsTest, CloseStoresAndQuitDoesNot)
+{
+    {
+        TAviForm& f = makeForm();
+        f.CMPEGClick();
+        f.Avsluta1.userClick();
+    }
+    EXPECT_EQ(stored().second, "<no key>");
+    {
+        TAviForm& f = makeForm();
+        f.CMPEGClick();
+        f.PreviewerPath = "/usr/bin/spelare";
+        f.userClose();
+        EXPECT_TRUE(f.Stangd());
+    }
+    EXPECT_EQ(stored(), (std::pair<int, std::string>{0, "/usr/bin/spelare"}));
+    {
+        TAviForm& f = makeForm();
+        EXPECT_FALSE(f.CMPEG.checked());
+        EXPECT_EQ(f.caption(), "Klippvy 0.2 [spelare]");
+        f.CMPEGClick();
+        f.PreviewerPath.clear();
+        f.Avsluta1.userClick(); // changes are not stored on this path
+    }
+    EXPECT_EQ(stored(), (std::pair<int, std::string>{0, "/usr/bin/spelare"}));
+    {
+        TAviForm& f = makeForm();
+        f.PreviewerPath.clear();
+        f.userClose(); // an empty previewer is stored too
+    }
+    EXPECT_EQ(stored(), (std::pair<int, std::string>{0, ""}));
+}
+
+TEST_F(SettingsTest, ClosingWhenTheKeyCannotBeWrittenIsSilent)
+{
+    // The settings directory is a file, so the key cannot be created.
+    testsupport::writeFile(config(), "not a directory");
+    TAviForm& f = makeForm();
+    f.userClose();
+    EXPECT_TRUE(f.Stangd());
+    EXPECT_TRUE(headless::messageBoxes().empty());
+}
+
+TEST_F(SettingsTest, ChoosingThePreviewer)
+{
+    TAviForm& f = makeForm();
+    headless::queueOpenDialogResult(std::vector<std::string>{"/opt/spelare/bin/visa"});
+    f.VljPreviewer1.userClick();
+    ASSERT_EQ(headless::openDialogs().size(), 1u);
+    EXPECT_EQ(headless::openDialogs()[0].filter, "Program|*.exe|*.part|Alla filer|*.*");
+    EXPECT_EQ(headless::openDialogs()[0].title, "Välj ett program för att Previewa filmer med...");
+    EXPECT_FALSE(headless::openDialogs()[0].multiSelect);
+    EXPECT_EQ(f.PreviewerPath, "/opt/spelare/bin/visa");
+    EXPECT_EQ(f.caption(), "Klippvy 0.2 [visa]");
+
+    headless::queueOpenDialogResult(std::nullopt);
+    f.VljPreviewer1.userClick();
+    EXPECT_EQ(f.PreviewerPath, "/opt/spelare/bin/visa");
+    EXPECT_EQ(f.caption(), "Klippvy 0.2 [visa]");
+}
+
+class PlayTest : public AppFixture {
+protected:
+    // A previewer that writes its arguments, one per line, to args.txt.
+    std::string makeRecorder()
+    {
+        const std::string script = dir().file("recorder.sh");
+        testsupport::writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                           dir().file("args.txt") + "\"\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        return script;
+    }
+    std::string waitForArgs()
+    {
+        const std::string path = dir().file("args.txt");
+        for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return testsupport::readFile(path);
+    }
+};
+
+TEST_F(PlayTest, FilmPathReachesThePreviewerAsOneArgument)
+{
+    TAviForm& f = makeForm();
+    f.PreviewerPath = makeRecorder();
+    const std::string film = dir().file("-en film \"med\" ; $(touch hackad) åäö.avi");
+    testsupport::writeFile(film, "RIFF");
+    f.FilmLista.addRow(film);
+    f.FilmLista.setSelectedRow(0);
+    f.Play.userClick();
+    EXPECT_EQ(waitForArgs(), film + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir().file("hackad")));
+    EXPECT_TRUE(headless::messageBoxes().empty());
+}
+
+TEST_F(PlayTest, NothingHappensWithoutAllConditions)
+{
+    TAviForm& f = makeForm();
+    const std::string film = dir().file("film.avi");
+    testsupport::writeFile(film, "RIFF");
+    f.FilmLista.addRow(film);
+
+    f.PreviewerPath = makeRecorder();
+    f.Play.userClick(); // no row selected
+    f.FilmLista.setSelectedRow(0);
+    f.PreviewerPath = dir().file("gone.sh");
+    f.Play.userClick(); // previewer missing
+    f.PreviewerPath = makeRecorder();
+    f.FilmLista.setCaption(0, dir().file("gone.avi"));
+    f.Play.userClick(); // film missing
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(std::filesystem::exists(dir().file("args.txt")));
+    EXPECT_TRUE(headless::messageBoxes().empty());
+}
+
+TEST_F(PlayTest, APreviewerThatCannotStartGivesTheMessage)
+{
+    TAviForm& f = makeForm();
+    const std::string film = dir().file("film.avi");
+    testsupport::writeFile(film, "RIFF");
+    f.PreviewerPath = dir().file("not-a-program.txt");
+    testsupport::writeFile(f.PreviewerPath, "plain text");
+    f.FilmLista.addRow(film);
+    f.FilmLista.setSelectedRow(0);
+    f.Play.userClick();
+    ASSERT_EQ(headless::messageBoxes().size(), 1u);
+    EXPECT_EQ(headless::messageBoxes()[0].text,
+              "Det gick inte att starta det program som är associerat med den vald filtypen!");
+    EXPECT_EQ(headless::messageBoxes()[0].caption, "Fel!");
+}

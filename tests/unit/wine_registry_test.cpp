@@ -1,0 +1,488 @@
+// The registry over Wine's registry files: reading the text format, the
+// program's own files over the prefix, and writes that keep everything else.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/posix/wine_registry.h"
+#include "platform/posix/wine_registry_file.h"
+#include "platform/registry.h"
+
+namespace fs = std::filesystem;
+using platform::Registry;
+using platform::RootKey;
+
+namespace {
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// An environment variable set for the lifetime of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+const std::string kHeader = "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n#arch=win32\n";
+
+// A Wine prefix and a configuration directory in a fresh temporary directory.
+class WineRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "klippvy-reg-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        prefixEnv_.emplace("WINEPREFIX", (dir_ / "prefix").string());
+        configEnv_.emplace("XDG_CONFIG_HOME", (dir_ / "config").string());
+        fs::create_directories(dir_ / "prefix");
+        platform::posix::forgetCachedRegistry();
+    }
+    void TearDown() override
+    {
+        platform::posix::forgetCachedRegistry();
+        configEnv_.reset();
+        prefixEnv_.reset();
+        fs::remove_all(dir_);
+    }
+
+    fs::path prefixSystem() const { return dir_ / "prefix" / "system.reg"; }
+    fs::path prefixUser() const { return dir_ / "prefix" / "user.reg"; }
+    fs::path ownSystem() const { return dir_ / "config" / "klippvy" / "system.reg"; }
+
+    fs::path dir_;
+    std::optional<ScopedEnv> prefixEnv_;
+    std::optional<ScopedEnv> configEnv_;
+};
+
+enum class Read { String, Integer };
+
+struct ValueCase {
+    const char* lines;  // value lines in the key [Test]
+    const char* name;
+    Read read;
+    const char* text;   // expected string, or nullptr when Error is expected
+    std::int32_t number;
+};
+
+const ValueCase kValueCases[] = {
+    {R"("v"="plain")", "v", Read::String, "plain", 0},
+    {R"("v"="a\\b\"c")", "v", Read::String, "a\\b\"c", 0},
+    {R"("v"="t\tn\nr\r")", "v", Read::String, "t\tn\nr\r", 0},
+    {R"("v"="cut\0after")", "v", Read::String, "cut", 0},
+    {R"("v"="\xe5\xe4\xf6")", "v", Read::String, "åäö", 0},
+    {R"("v"="\x00e5bc")", "v", Read::String, "åbc", 0},
+    {R"("v"="\xd83d\xde00")", "v", Read::String, "\xF0\x9F\x98\x80", 0},
+    {R"("v"="\101\1010")", "v", Read::String, "AA0", 0},
+    {"\"v\"=\"åäö\"", "v", Read::String, "åäö", 0},
+    {"\"v\"=\"\xE5\"", "v", Read::String, "å", 0},  // a raw byte that is not UTF-8: Windows-1252
+    {R"("v"=str(2):"%SystemRoot%\\x")", "v", Read::String, "%SystemRoot%\\x", 0},
+    {R"("v"=hex(2):78,00,76,00,69,00,00,00,79,00)", "v", Read::String, "xvi", 0},
+    {"\"v\"=hex(1):61,00,\\\n  62,00,00,00", "v", Read::String, "ab", 0},
+    {R"("v"=hex(2):)", "v", Read::String, "", 0},
+    {R"("v"=hex:)", "v", Read::String, "", 0},
+    {R"("v"=hex:01)", "v", Read::String, nullptr, 0},
+    {R"("v"=str(7):"a\0b\0")", "v", Read::String, nullptr, 0},
+    {R"("v"=hex(ffff0007):03,00,00,00)", "v", Read::String, nullptr, 0},
+    {R"("v"=dword:0000002a)", "v", Read::String, nullptr, 0},
+    {R"("x"="y")", "v", Read::String, "", 0},
+    {R"(@="default")", "", Read::String, "default", 0},
+    {R"("Name"="any case")", "NAME", Read::String, "any case", 0},
+    {R"("q \"n\""="quoted name")", "q \"n\"", Read::String, "quoted name", 0},
+    {"\"v\"=\"first\"\n\"v\"=\"last\"", "v", Read::String, "last", 0},
+    {R"("v"=dword:0000002a)", "v", Read::Integer, "", 42},
+    {R"("v"=dword:ffffffff)", "v", Read::Integer, "", -1},
+    {R"("v"=hex(4):2a,01,00,00)", "v", Read::Integer, "", 298},
+    {R"("v"="42")", "v", Read::Integer, nullptr, 0},
+    {R"("v"=hex(4):2a,00)", "v", Read::Integer, nullptr, 0},
+    {R"("v"=hex(5):00,00,00,2a)", "v", Read::Integer, nullptr, 0},
+    {R"("x"=dword:00000001)", "v", Read::Integer, nullptr, 0},
+};
+
+TEST_F(WineRegistryTest, ValueLinesReadAsTheirTypeSays)
+{
+    for (const ValueCase& c : kValueCases) {
+        SCOPED_TRACE(c.lines);
+        platform::posix::forgetCachedRegistry();
+        writeFile(prefixSystem(), kHeader + "\n[Test] 1797908135\n#time=1dd91bfea897932\n" + c.lines + "\n");
+        Registry reg(RootKey::LocalMachine);
+        ASSERT_TRUE(reg.openKeyReadOnly("\\Test"));
+        if (c.text == nullptr) {
+            if (c.read == Read::String)
+                EXPECT_THROW(reg.readString(c.name), platform::Error);
+            else
+                EXPECT_THROW(reg.readInteger(c.name), platform::Error);
+        } else if (c.read == Read::String) {
+            EXPECT_EQ(reg.readString(c.name), c.text);
+        } else {
+            EXPECT_EQ(reg.readInteger(c.name), c.number);
+        }
+    }
+}
+
+TEST_F(WineRegistryTest, ErrorOfAValueNamesKeyValueAndType)
+{
+    writeFile(prefixSystem(), kHeader + "[Soft\\\\Ware]\n\"bin\"=hex:01,02\n");
+    Registry reg(RootKey::LocalMachine);
+    ASSERT_TRUE(reg.openKeyReadOnly("\\Soft\\Ware"));
+    try {
+        reg.readString("bin");
+        FAIL() << "no error";
+    } catch (const platform::Error& e) {
+        const std::string m = e.what();
+        EXPECT_NE(m.find("\"bin\""), std::string::npos) << m;
+        EXPECT_NE(m.find("HKEY_LOCAL_MACHINE\\Soft\\Ware"), std::string::npos) << m;
+        EXPECT_NE(m.find("REG_BINARY"), std::string::npos) << m;
+    }
+}
+
+TEST_F(WineRegistryTest, KeysOfTheWholeFormat)
+{
+    writeFile(prefixSystem(),
+              kHeader +
+                  "\r\n[B\\\\Two] 1797908135\r\n#time=1dd91bfea897932\r\n#class=\"x\"\r\n\"v\"=\"crlf\"\r\n"
+                  "\n[b\\\\one\\\\deep] 1\n\"v\"=\"implied parent\"\n"
+                  "\n[B\\\\Br\\]ack\\[et]\n\"v\"=\"escaped brackets\"\n"
+                  "\n[B\\\\\\xc5ngstr\\xf6m] 1\n\"v\"=\"non-ASCII\"\n"
+                  "\n[b\\\\TWO] 2\n\"w\"=\"same key again\"\n"
+                  "\n[Link] 1\n#link\n\"SymbolicLinkValue\"=hex(6):5c,00,52,00,45,00,47,00,49,00,53,00,54,00,52,00,\\\n"
+                  "  59,00,5c,00,4d,00,41,00,43,00,48,00,49,00,4e,00,45,00,5c,00,42,00\n");
+    Registry reg(RootKey::LocalMachine);
+    ASSERT_TRUE(reg.openKeyReadOnly("\\b"));
+    EXPECT_EQ(reg.keyNames(), (std::vector<std::string>{"Two", "one", "Br]ack[et", "Ångström"}));
+    ASSERT_TRUE(reg.openKeyReadOnly("\\B\\two"));
+    EXPECT_EQ(reg.readString("v"), "crlf");
+    EXPECT_EQ(reg.readString("w"), "same key again");
+    EXPECT_TRUE(reg.openKeyReadOnly("\\B\\ONE"));
+    EXPECT_FALSE(reg.valueExists("v"));
+    EXPECT_TRUE(reg.openKeyReadOnly("deep"));  // relative to the open key
+    EXPECT_EQ(reg.readString("v"), "implied parent");
+    EXPECT_TRUE(reg.openKeyReadOnly("\\B\\br]ACK[et\\"));
+    EXPECT_EQ(reg.readString("v"), "escaped brackets");
+    EXPECT_TRUE(reg.openKeyReadOnly("\\b\\åNGSTRÖM"));
+    EXPECT_EQ(reg.readString("v"), "non-ASCII");
+    EXPECT_TRUE(reg.openKeyReadOnly("\\Link\\One\\Deep"));
+    EXPECT_EQ(reg.readString("v"), "implied parent");
+    EXPECT_FALSE(reg.openKeyReadOnly("\\B\\Three"));
+    EXPECT_EQ(reg.readString("v"), "implied parent") << "a failed open keeps the open key";
+}
+
+TEST_F(WineRegistryTest, MissingPrefixIsAnEmptyRegistry)
+{
+    ScopedEnv gone("WINEPREFIX", (dir_ / "no-such-prefix").string());
+    Registry reg(RootKey::CurrentUser);
+    EXPECT_FALSE(reg.openKeyReadOnly("\\Software"));
+    EXPECT_FALSE(reg.keyHasFullAccess("\\Software"));
+    EXPECT_TRUE(reg.keyNames().empty());
+}
+
+TEST_F(WineRegistryTest, OwnFileOverlaysThePrefixValueByValue)
+{
+    writeFile(prefixSystem(), kHeader + "[Software\\\\Kanalgrus\\\\Klippvu] 1\n\"CheckMPEG\"=dword:00000001\n"
+                                        "\"Previewer\"=\"/prefix/player\"\n"
+                                        "[Software\\\\Kanalgrus\\\\Klippvu\\\\P1] 1\n");
+    writeFile(ownSystem(), kHeader + "[software\\\\kanalgrus\\\\klippvu] 1\n\"checkmpeg\"=dword:00000000\n"
+                                     "[software\\\\kanalgrus\\\\klippvu\\\\Own] 1\n"
+                                     "[software\\\\kanalgrus\\\\klippvu\\\\p1] 1\n");
+    Registry reg(RootKey::LocalMachine);
+    ASSERT_TRUE(reg.openKeyReadOnly("\\Software\\Kanalgrus\\Klippvu"));
+    EXPECT_EQ(reg.readInteger("CheckMPEG"), 0);
+    EXPECT_EQ(reg.readString("Previewer"), "/prefix/player");
+    EXPECT_EQ(reg.keyNames(), (std::vector<std::string>{"P1", "Own"}));
+}
+
+TEST_F(WineRegistryTest, ChangedFileIsReadAgain)
+{
+    writeFile(prefixSystem(), kHeader + "[K]\n\"v\"=\"old\"\n");
+    Registry reg(RootKey::LocalMachine);
+    ASSERT_TRUE(reg.openKeyReadOnly("\\K"));
+    EXPECT_EQ(reg.readString("v"), "old");
+    writeFile(prefixSystem(), kHeader + "[K]\n\"v\"=\"newer\"\n");
+    EXPECT_EQ(reg.readString("v"), "newer");
+}
+
+TEST_F(WineRegistryTest, WriteKeepsEveryOtherByteOfTheOwnFile)
+{
+    const std::string before = kHeader +
+                               ";; a comment of our own\n"
+                               "\n[Other\\\\Key] 1797908135\n#time=1dd91bfea897932\n#unknown=thing\n"
+                               "\"Bin\"=hex(ffff1003):00,00,00,00,00,00,00,00,00,04,00,00,00,03,00,00,00,00,00,00,\\\n"
+                               "  01,02\n"
+                               "\"Text\"=\"\\x00e5 is kept as written\"\n"
+                               "\n[Software\\\\Kanalgrus\\\\Klippvu] 1797908135\n"
+                               "\"CheckMPEG\"=dword:00000001\n"
+                               "\"Unknown\"=str(12345):\"left alone\"\n"
+                               "\n[Last] 1\n\"z\"=\"no newline at the end\"";
+    writeFile(ownSystem(), before);
+    const std::string prefixBefore = kHeader + "[Software\\\\Kanalgrus\\\\Klippvu] 1\n\"Previewer\"=\"p\"\n";
+    writeFile(prefixSystem(), prefixBefore);
+
+    Registry reg(RootKey::LocalMachine);
+    ASSERT_TRUE(reg.openKey("\\Software\\Kanalgrus\\Klippvu", true));
+    reg.writeInteger("checkmpeg", 0);
+    reg.writeString("Previewer", "/usr/bin/spelare");
+    ASSERT_TRUE(reg.openKey("\\Last", false));
+    reg.writeString("y", "");
+    ASSERT_TRUE(reg.openKey("\\New\\Key", true));
+    reg.writeInteger("n", -2);
+
+    std::string expected = before;
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const auto at = expected.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        expected.replace(at, from.size(), to);
+    };
+    replace("\"CheckMPEG\"=dword:00000001\n", "\"checkmpeg\"=dword:00000000\n");
+    replace("\"left alone\"\n", "\"left alone\"\n\"Previewer\"=\"/usr/bin/spelare\"\n");
+    replace("\"no newline at the end\"", "\"no newline at the end\"\n\"y\"=\"\"\n");
+    const std::string after = readFile(ownSystem());
+    ASSERT_EQ(after.substr(0, expected.size()), expected);
+    const std::string added = after.substr(expected.size());
+    EXPECT_EQ(added.find("\n[New\\\\Key] "), 0u) << added;
+    EXPECT_NE(added.find("\n#time="), std::string::npos) << added;
+    EXPECT_EQ(added.substr(added.size() - 19), "\"n\"=dword:fffffffe\n") << added;
+    EXPECT_EQ(readFile(prefixSystem()), prefixBefore);
+
+    platform::posix::forgetCachedRegistry();
+    Registry again(RootKey::LocalMachine);
+    ASSERT_TRUE(again.openKeyReadOnly("\\Software\\Kanalgrus\\Klippvu"));
+    EXPECT_EQ(again.readInteger("CheckMPEG"), 0);
+    EXPECT_EQ(again.readString("Previewer"), "/usr/bin/spelare");
+    ASSERT_TRUE(again.openKeyReadOnly("\\New\\Key"));
+    EXPECT_EQ(again.readInteger("n"), -2);
+}
+
+TEST_F(WineRegistryTest, WrittenStringsReadBackAsTheyWere)
+{
+    const std::string texts[] = {
+        "", "plain", "C:\\Program Files\\x.exe", "\"quoted\" [and] @", "åäö ÅÄÖ é",
+        "tab\tnewline\nbell\a\x01" "0 \x7f", "\xF0\x9F\x98\x80 emoji", "\xe5 not UTF-8 \xff\xfe", "ab\\x00e5cd",
+        "\xC3\xA5" "1f",
+    };
+    Registry reg(RootKey::CurrentUser);
+    ASSERT_TRUE(reg.openKey("\\Software\\Test", true));
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        reg.writeString("s" + std::to_string(i), texts[i]);
+    platform::posix::forgetCachedRegistry();
+    Registry back(RootKey::CurrentUser);
+    ASSERT_TRUE(back.openKeyReadOnly("\\Software\\Test"));
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(back.readString("s" + std::to_string(i)), texts[i]) << i;
+    const std::string file = readFile(dir_ / "config" / "klippvy" / "user.reg");
+    EXPECT_EQ(file.find("\xC3"), std::string::npos) << "non-ASCII is written as \\x escapes";
+}
+
+TEST_F(WineRegistryTest, WritesGoOnlyToTheOwnFile)
+{
+    const std::string prefixBefore = kHeader + "[Software\\\\Maker] 1\n\"v\"=\"prefix\"\n";
+    writeFile(prefixSystem(), prefixBefore);
+    Registry reg(RootKey::LocalMachine);
+    EXPECT_FALSE(reg.openKey("\\Software\\Absent", false));
+    EXPECT_FALSE(fs::exists(ownSystem()));
+    EXPECT_THROW(reg.writeString("v", "x"), platform::Error);
+    ASSERT_TRUE(reg.openKeyReadOnly("\\Software\\Maker"));
+    EXPECT_THROW(reg.writeString("v", "x"), platform::Error) << "opened read-only";
+    ASSERT_TRUE(reg.openKey("\\Software\\Maker", false));
+    EXPECT_FALSE(fs::exists(ownSystem())) << "opening an existing key writes nothing";
+    reg.writeString("v", "own");
+    EXPECT_EQ(reg.readString("v"), "own");
+    EXPECT_EQ(readFile(prefixSystem()), prefixBefore);
+}
+
+TEST_F(WineRegistryTest, FileThatCannotBeParsedIsReportedAndNeverWritten)
+{
+    struct Case {
+        std::string text;
+        int line;
+    };
+    const Case cases[] = {
+        {"REGEDIT4\n[K]\n", 1},
+        {kHeader + "[K\n", 5},
+        {kHeader + "\"v\"=\"before any key\"\n", 5},
+        {kHeader + "[K] 1\n\"v\"=wrong:1\n", 6},
+        {kHeader + "[K] 1\n\"v\"=\"unterminated\n", 6},
+        {kHeader + "[K] 1\n\"v\"=\"x\" junk\n", 6},
+        {kHeader + "[K] 1\n\"v\"=hex:01,zz\n", 6},
+        {kHeader + "[K] 1\n\"v\"=dword:123456789\n", 6},
+        {kHeader + "[K] 1\n\"v\"=hex:01,\\\n  02,\\\n", 7},
+        {kHeader + "[K] 1\nstray text\n", 6},
+        {kHeader + "[K] junk\n", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        platform::posix::forgetCachedRegistry();
+        writeFile(ownSystem(), c.text);
+        Registry reg(RootKey::LocalMachine);
+        try {
+            reg.openKeyReadOnly("\\K");
+            ADD_FAILURE() << "no error";
+        } catch (const platform::Error& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find(ownSystem().string()), std::string::npos) << m;
+            EXPECT_NE(m.find("rad " + std::to_string(c.line) + ":"), std::string::npos) << m;
+        }
+        EXPECT_FALSE(reg.openKey("\\K", true));
+        EXPECT_EQ(readFile(ownSystem()), c.text);
+    }
+}
+
+TEST_F(WineRegistryTest, FileBrokenAfterOpeningIsNotOverwritten)
+{
+    Registry reg(RootKey::LocalMachine);
+    ASSERT_TRUE(reg.openKey("\\Software\\Kanalgrus\\Klippvu", true));
+    const std::string broken = readFile(ownSystem()) + "\"v\"=hex:0g\n";
+    writeFile(ownSystem(), broken);
+    EXPECT_THROW(reg.writeString("Previewer", "x"), platform::Error);
+    EXPECT_EQ(readFile(ownSystem()), broken);
+}
+
+TEST_F(WineRegistryTest, BrokenPrefixFileIsReported)
+{
+    writeFile(prefixUser(), kHeader + "[K]\n\"v\"=\n");
+    Registry reg(RootKey::CurrentUser);
+    try {
+        reg.openKeyReadOnly("\\K");
+        FAIL() << "no error";
+    } catch (const platform::Error& e) {
+        EXPECT_NE(std::string(e.what()).find(prefixUser().string() + "\" kan inte tolkas: rad 6"), std::string::npos)
+            << e.what();
+    }
+}
+
+TEST_F(WineRegistryTest, FullAccessFollowsTheFileThatHoldsTheKey)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    writeFile(prefixSystem(), kHeader + "[Shared\\\\Key]\n");
+    Registry reg(RootKey::LocalMachine);
+    EXPECT_TRUE(reg.keyHasFullAccess("\\Shared\\Key"));
+    fs::permissions(prefixSystem(), fs::perms::owner_read);
+    EXPECT_FALSE(reg.keyHasFullAccess("\\Shared\\Key"));
+    EXPECT_FALSE(reg.keyHasFullAccess("\\Shared\\Absent"));
+    ASSERT_TRUE(reg.openKey("\\Own\\Key", true));
+    EXPECT_TRUE(reg.keyHasFullAccess("\\Own\\Key"));
+    fs::permissions(ownSystem(), fs::perms::owner_read);
+    EXPECT_FALSE(reg.keyHasFullAccess("\\Own\\Key"));
+    EXPECT_FALSE(reg.openKey("\\Own\\Key", false));
+}
+
+TEST_F(WineRegistryTest, RealPrefixWithImportedCodecs)
+{
+    const fs::path shared = fs::path(KLIPPVY_SHARED_DIR) / "wine" / "win32-prefix";
+    if (!fs::exists(shared / "system.reg"))
+        GTEST_SKIP() << "no shared Wine prefix";
+    for (const char* name : {"system.reg", "user.reg"}) {
+        fs::copy_file(shared / name, dir_ / "prefix" / name);
+        fs::permissions(dir_ / "prefix" / name, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    const std::string icm = "\\System\\CurrentControlSet\\Control\\MediaResources\\icm\\";
+    Registry machine(RootKey::LocalMachine);
+    ASSERT_TRUE(machine.keyHasFullAccess(icm));
+    ASSERT_TRUE(machine.openKeyReadOnly(icm));
+    EXPECT_EQ(machine.keyNames(), (std::vector<std::string>{"msvideo", "vidc.cvid", "vidc.HFYU", "VIDC.IV50",
+                                                            "vidc.MRLE", "vidc.XVID"}));
+    ASSERT_TRUE(machine.openKeyReadOnly(icm + "vidc.XVID"));
+    EXPECT_EQ(machine.readString("Driver"), "xvidvfw.dll");
+    EXPECT_EQ(machine.readString("FriendlyName"), "Xvid MPEG-4 Codec");
+    ASSERT_TRUE(machine.openKeyReadOnly(icm + "vidc.iv50"));
+    EXPECT_EQ(machine.readString("Description"), "Indeo® video 5.10");
+    EXPECT_EQ(machine.readString("FriendlyName"), "");
+    ASSERT_TRUE(machine.openKeyReadOnly(
+        "\\Software\\Microsoft\\Windows\\CurrentVersion\\Time Zones\\W. Europe Standard Time"));
+    EXPECT_EQ(machine.readString("Std"), "W. Europe Standard Time");
+
+    Registry user(RootKey::CurrentUser);
+    const std::string devenum =
+        "\\Software\\Microsoft\\ActiveMovie\\devenum\\{33D9A760-90C8-11D0-BD43-00A0C911CE86}\\";
+    ASSERT_TRUE(user.openKeyReadOnly(devenum + "MRLE"));
+    EXPECT_TRUE(user.valueExists("FriendlyName"));
+    EXPECT_EQ(user.readString("FriendlyName"), "");
+    ASSERT_TRUE(user.openKeyReadOnly(devenum + "iv50"));
+    EXPECT_FALSE(user.valueExists("FriendlyName"));
+}
+
+TEST_F(WineRegistryTest, TwoWritersAtOnceLeaveBothValues)
+{
+    constexpr int kWrites = 25;
+    writeFile(ownSystem(), kHeader + "[Keep]\n\"k\"=\"kept\"\n");
+    std::vector<pid_t> children;
+    for (const char* who : {"a", "b"}) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int status = 0;
+            try {
+                for (int i = 0; i < kWrites; ++i) {
+                    Registry reg(RootKey::LocalMachine);
+                    if (!reg.openKey("\\Software\\Kanalgrus\\Klippvu", true))
+                        status = 1;
+                    reg.writeString(std::string(who) + std::to_string(i), who);
+                }
+            } catch (...) {
+                status = 2;
+            }
+            ::_exit(status);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    platform::posix::forgetCachedRegistry();
+    const std::string text = readFile(ownSystem());
+    const auto file = platform::posix::RegistryFile::parse(text, ownSystem().string());
+    const std::int32_t key = file.find("Software\\Kanalgrus\\Klippvu");
+    ASSERT_GE(key, 0);
+    EXPECT_EQ(file.key(key).values.size(), 2u * kWrites) << text;
+    Registry reg(RootKey::LocalMachine);
+    ASSERT_TRUE(reg.openKeyReadOnly("\\Software\\Kanalgrus\\Klippvu"));
+    for (int i = 0; i < kWrites; ++i) {
+        EXPECT_EQ(reg.readString("a" + std::to_string(i)), "a");
+        EXPECT_EQ(reg.readString("b" + std::to_string(i)), "b");
+    }
+    ASSERT_TRUE(reg.openKeyReadOnly("\\Keep"));
+    EXPECT_EQ(reg.readString("k"), "kept");
+}
+
+} // namespace
