@@ -36,7 +36,8 @@ std::string avrundadeSiffror(double value, int decimals)
         m = digits + std::string(static_cast<std::size_t>(shift), '0');
     } else if (-shift <= 15) {
         const auto keep = static_cast<std::size_t>(15 + shift);
-        m = "0" + digits.substr(0, keep);
+        m.assign(1, '0');
+        m.append(digits, 0, keep);
         if (digits[keep] >= '5') {
             std::size_t i = m.size();
             while (i > 0) {

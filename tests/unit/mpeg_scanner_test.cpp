@@ -256,7 +256,11 @@ Utfall referens(const Bytes& data, bool cmpeg, std::vector<Handelse> handelser =
 class MpegScannerTest : public AppFixture {
 protected:
     void SetUp() override { makeForm(); }
-    void TearDown() override { setMpegReadSizeForTesting(0); }
+    void TearDown() override
+    {
+        setMpegReadSizeForTesting(0);
+        platform::setFileOpenerForTesting({});
+    }
 
     std::string skriv(const Bytes& data, const std::string& namn = "film.mpg")
     {
@@ -569,6 +573,36 @@ TEST_F(MpegScannerTest, ReadErrorEndsTheScanCleanlyAndIsReported)
     EXPECT_FALSE(hel.fel);
     EXPECT_EQ(hel.rad[3], "");
     jamfor(hel, referens(b, true), "after the error");
+}
+
+TEST_F(MpegScannerTest, GaugeCountsBeyondFourGigabytes)
+{
+    // A file of 5 GiB of 0xFF bytes, left after two blocks by Escape.
+    class StorFil final : public platform::FileSource {
+    public:
+        std::size_t read(void* buffer, std::size_t count) override
+        {
+            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(count), size() - pos_));
+            std::memset(buffer, 0xFF, n);
+            pos_ += static_cast<std::int64_t>(n);
+            return n;
+        }
+        void seek(std::int64_t position) override { pos_ = position; }
+        std::int64_t position() override { return pos_; }
+        std::int64_t size() override { return std::int64_t(5) << 30; }
+
+    private:
+        std::int64_t pos_ = 0;
+    };
+    platform::setFileOpenerForTesting([](const std::string&) { return std::make_unique<StorFil>(); });
+    std::vector<std::int64_t> max;
+    headless::reset();
+    headless::atProcessMessagesCall(2, [this] { form_->FormKeyDown(platform::keys::Escape); });
+    headless::setProcessMessagesHook([&] { max.push_back(form_->Status.maxValue()); });
+    const MpegSkanning s = KorMpegSkanning(*form_, "stor.mpg");
+    EXPECT_EQ(max, (std::vector<std::int64_t>{std::int64_t(5) << 30, std::int64_t(5) << 30}));
+    EXPECT_EQ(s.underposter[3], "Avbruten");
+    expectAtRest();
 }
 
 // ---- The scanner against the block-by-block yardstick ----

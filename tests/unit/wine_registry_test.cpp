@@ -5,11 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +14,7 @@
 #include "platform/posix/wine_registry.h"
 #include "platform/posix/wine_registry_file.h"
 #include "platform/registry.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 using platform::Registry;
@@ -26,41 +24,13 @@ namespace {
 
 std::string readFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testsupport::readFile(path.string());
 }
 
 void writeFile(const fs::path& path, const std::string& text)
 {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    testsupport::writeFile(path.string(), text);
 }
-
-// An environment variable set for the lifetime of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 const std::string kHeader = "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n#arch=win32\n";
 
@@ -69,9 +39,6 @@ class WineRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "klippvy-reg-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         prefixEnv_.emplace("WINEPREFIX", (dir_ / "prefix").string());
         configEnv_.emplace("XDG_CONFIG_HOME", (dir_ / "config").string());
         fs::create_directories(dir_ / "prefix");
@@ -82,16 +49,16 @@ protected:
         platform::posix::forgetCachedRegistry();
         configEnv_.reset();
         prefixEnv_.reset();
-        fs::remove_all(dir_);
     }
 
     fs::path prefixSystem() const { return dir_ / "prefix" / "system.reg"; }
     fs::path prefixUser() const { return dir_ / "prefix" / "user.reg"; }
     fs::path ownSystem() const { return dir_ / "config" / "klippvy" / "system.reg"; }
 
-    fs::path dir_;
-    std::optional<ScopedEnv> prefixEnv_;
-    std::optional<ScopedEnv> configEnv_;
+    testsupport::TempDir temp_;
+    const fs::path dir_ = temp_.path();
+    std::optional<testsupport::ScopedEnv> prefixEnv_;
+    std::optional<testsupport::ScopedEnv> configEnv_;
 };
 
 enum class Read { String, Integer };
@@ -208,7 +175,7 @@ TEST_F(WineRegistryTest, KeysOfTheWholeFormat)
 
 TEST_F(WineRegistryTest, MissingPrefixIsAnEmptyRegistry)
 {
-    ScopedEnv gone("WINEPREFIX", (dir_ / "no-such-prefix").string());
+    testsupport::ScopedEnv gone("WINEPREFIX", (dir_ / "no-such-prefix").string());
     Registry reg(RootKey::CurrentUser);
     EXPECT_FALSE(reg.openKeyReadOnly("\\Software"));
     EXPECT_FALSE(reg.keyHasFullAccess("\\Software"));

@@ -100,10 +100,12 @@ public:
         if (::fstat(fd_, &st) != 0)
             fail("Kan inte läsa storleken på filen", path_, errno);
         if (S_ISBLK(st.st_mode)) {
-            const off_t end = ::lseek(fd_, 0, SEEK_END);
+            // A device's size is where its end is; the position stays.
             const off_t here = ::lseek(fd_, 0, SEEK_CUR);
-            (void)here;
-            return end < 0 ? 0 : end;
+            const off_t end = ::lseek(fd_, 0, SEEK_END);
+            if (here < 0 || end < 0 || ::lseek(fd_, here, SEEK_SET) < 0)
+                fail("Kan inte läsa storleken på filen", path_, errno);
+            return end;
         }
         return st.st_size;
     }

@@ -167,9 +167,13 @@ public:
     QRect designedGeometry() const override
     {
         const Rect& b = label_.bounds();
-        if (label_.autoSize() && label_.dock() == Dock::None && widget())
+        if (!widget())
+            return ControlPeer::designedGeometry();
+        if (label_.autoSize())
             return QRect(QPoint(b.left, b.top), widget()->sizeHint());
-        return ControlPeer::designedGeometry();
+        // A substitute face may be taller than the designed one: a line is
+        // never clipped (the label paints no background).
+        return QRect(b.left, b.top, b.width, std::max(b.height, widget()->fontMetrics().height()));
     }
 
 protected:
@@ -379,6 +383,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -491,10 +496,9 @@ public:
     {
         if (applying_ || !window_->isVisible())
             return;
-        const QMargins m = frameMargins();
-        if (!frameSettled_ && !m.isNull()) {
+        if (!frameSettled_ && !frameMargins().isNull()) {
             frameSettled_ = true;
-            if (form_.clientWidth() <= 0) {
+            if (form_.clientWidth() <= 0 && window_->size() == appliedSize_) {
                 applyBounds();
                 return;
             }
@@ -532,6 +536,7 @@ private:
         else
             window_->resize(std::max(w, 1), std::max(h, 1));
         window_->move(b.left, b.top);
+        appliedSize_ = window_->size();
         applying_ = false;
     }
 
@@ -542,6 +547,7 @@ private:
     bool applying_ = false;
     bool reporting_ = false;
     bool frameSettled_ = false;
+    QSize appliedSize_;
 };
 
 void FormWindow::closeEvent(QCloseEvent* e)
@@ -550,6 +556,13 @@ void FormWindow::closeEvent(QCloseEvent* e)
     e->ignore();
     if (peer_)
         peer_->form().userClose();
+}
+
+void FormWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (peer_)
+        peer_->geometryChanged();
 }
 
 void FormWindow::moveEvent(QMoveEvent* e)

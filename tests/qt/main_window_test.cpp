@@ -1,0 +1,311 @@
+// The real main window on the Qt backend: columns, menus, gauge, Escape,
+// row texts, the filling column, the busy state and closing.
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <fstream>
+#include <memory>
+
+#include "platform/application.h"
+#include "platform/qt/qt_backend.h"
+#include "shell/avi_form.h"
+
+namespace {
+
+// The menu as text: "caption" per item, "-" for a separator, a submenu's
+// items after ": ", "[x]" for a ticked item.
+QString describe(QAction* a)
+{
+    if (a->isSeparator())
+        return QStringLiteral("-");
+    QString s = a->text();
+    if (a->isCheckable() && a->isChecked())
+        s += QStringLiteral(" [x]");
+    if (QMenu* m = a->menu()) {
+        QStringList items;
+        for (QAction* sub : m->actions())
+            items << describe(sub);
+        s += QStringLiteral(": ") + items.join(QStringLiteral(" | "));
+    }
+    return s;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void outerFrameCentredOnScreen();
+    void columns();
+    void menus();
+    void gauge();
+    void escapeReachesKeyHandlerFromTheList();
+    void rowTexts_data();
+    void rowTexts();
+    void fillColumnFollowsTheWindow();
+    void selectionAndPopup();
+    void busyState();
+    void closingEndsTheLoop();
+
+private:
+    QTreeView* list() const { return qobject_cast<QTreeView*>(platform::qt::widget(form_->FilmLista)); }
+    QWidget* window() const { return platform::qt::widget(*form_); }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<TAviForm> form_;
+};
+
+void MainWindowTest::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    // An empty Wine prefix and a settings directory of the test's own.
+    qputenv("WINEPREFIX", QFile::encodeName(dir_.filePath(QStringLiteral("prefix"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("config"))));
+    std::ofstream(QFile::encodeName(dir_.filePath(QStringLiteral("Codecs.dat"))).constData())
+        << "[XVID]\r\nDesc=Xvid MPEG-4\r\nDLL=xvidvfw.dll\r\nProvider=Xvid\r\nHomepage=https://www.xvid.com/\r\n";
+    platform::Application::setTitle("Klippvy");
+}
+
+void MainWindowTest::init()
+{
+    form_ = std::make_unique<TAviForm>(QFile::encodeName(dir_.filePath(QStringLiteral("Codecs.dat"))).toStdString());
+    form_->show();
+    QVERIFY(window());
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+}
+
+void MainWindowTest::cleanup()
+{
+    form_.reset();
+}
+
+void MainWindowTest::outerFrameCentredOnScreen()
+{
+    QCOMPARE(window()->windowTitle(), QStringLiteral("Klippvy 0.2"));
+    QCOMPARE(window()->windowIconText(), QStringLiteral("Klippvy"));
+    QTRY_COMPARE(window()->frameGeometry().size(), QSize(716, 480));
+    const QRect screen = window()->screen()->availableGeometry();
+    QCOMPARE(window()->frameGeometry().topLeft(),
+             screen.topLeft() + QPoint((screen.width() - 716) / 2, (screen.height() - 480) / 2));
+    QCOMPARE(form_->bounds().width, 716);
+}
+
+void MainWindowTest::columns()
+{
+    const struct {
+        const char* caption;
+        Qt::Alignment align;
+        int width; // 0: the column that fills
+    } expected[] = {
+        {"Filnamn", Qt::AlignLeft, 0},       {"Storlek", Qt::AlignRight, 50}, {"CODEC/Format", Qt::AlignHCenter, 230},
+        {"Upplösning", Qt::AlignHCenter, 65}, {"Längd", Qt::AlignLeft, 58},   {"FPS", Qt::AlignLeft, 45},
+        {"Ljud", Qt::AlignRight, 32},
+    };
+    form_->FilmLista.addRow("row");
+    const QAbstractItemModel* model = list()->model();
+    QCOMPARE(model->columnCount(), 7);
+    for (int i = 0; i < 7; ++i) {
+        const auto& e = expected[i];
+        QCOMPARE(model->headerData(i, Qt::Horizontal).toString(), QString::fromUtf8(e.caption));
+        const auto headerAlign = model->headerData(i, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
+        const auto cellAlign = model->index(0, i).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        QCOMPARE(headerAlign & Qt::AlignHorizontal_Mask, e.align);
+        QCOMPARE(cellAlign & Qt::AlignHorizontal_Mask, e.align);
+        if (e.width)
+            QCOMPARE(list()->header()->sectionSize(i), e.width);
+    }
+    QVERIFY(!list()->header()->sectionsClickable());
+    QCOMPARE(list()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(list()->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(list()->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(list()->font().pixelSize(), 11);
+}
+
+void MainWindowTest::menus()
+{
+    QMenuBar* bar = platform::qt::menuBar(*form_);
+    QVERIFY(bar);
+    QStringList tops;
+    for (QAction* a : bar->actions())
+        tops << describe(a);
+    const QStringList expected = {
+        QStringLiteral("&Arkiv: &Kontrollera fil(er)... | - | &Avsluta"),
+        QStringLiteral("Listan: Rensa..."),
+        QStringLiteral("Inställningar: Kolla längd på MPEG-filer [x] | - | "
+                       "Välj Uppspelnings(förhandsgransknings)program..."),
+        QStringLiteral("&Hjälp: &Om Klippvy..."),
+    };
+    QCOMPARE(tops, expected);
+
+    // The option flips through its handler, and the action follows the front.
+    QAction* cmpeg = platform::qt::action(form_->CMPEG);
+    cmpeg->trigger();
+    QVERIFY(!form_->CMPEG.checked());
+    QVERIFY(!cmpeg->isChecked());
+    cmpeg->trigger();
+    QVERIFY(form_->CMPEG.checked());
+    QVERIFY(cmpeg->isChecked());
+
+    QStringList popup;
+    for (QAction* a : platform::qt::menu(form_->HgKlick)->actions())
+        popup << describe(a);
+    QCOMPARE(popup, (QStringList{QStringLiteral("Spela upp/Förhandsgranska"), QStringLiteral("-"),
+                                 QStringLiteral("Codec-info...")}));
+}
+
+void MainWindowTest::gauge()
+{
+    auto* bar = qobject_cast<QProgressBar*>(platform::qt::widget(form_->Status));
+    QVERIFY(bar);
+    QVERIFY(!bar->isTextVisible());
+    QCOMPARE(bar->maximum(), 500);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(bar->height(), 26);
+    QCOMPARE(bar->width(), window()->width());
+    // Aligned to the bottom edge, with the list above it.
+    QCOMPARE(bar->geometry().bottom(), bar->parentWidget()->rect().bottom());
+    QCOMPARE(list()->geometry().bottom() + 1, bar->geometry().top());
+
+    form_->Status.setProgress(250);
+    QTRY_COMPARE(bar->value(), 250);
+}
+
+void MainWindowTest::escapeReachesKeyHandlerFromTheList()
+{
+    QApplication::setActiveWindow(window());
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    list()->setFocus();
+    QTRY_VERIFY(list()->hasFocus());
+
+    // No scan running: Escape changes nothing.
+    QTest::keyClick(list(), Qt::Key_Escape);
+    QVERIFY(!form_->Avbryt);
+
+    form_->Avbrytbar = true;
+    QTest::keyClick(list(), Qt::Key_A);
+    QVERIFY(!form_->Avbryt);
+    QTest::keyClick(list(), Qt::Key_Escape, Qt::ShiftModifier);
+    QVERIFY(form_->Avbryt);
+}
+
+void MainWindowTest::rowTexts_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("zero bytes") << QByteArray("Okänd CODEC [\0\0\0\0]", sizeof("Okänd CODEC [\0\0\0\0]") - 1) << QStringLiteral("Okänd CODEC [    ]");
+    QTest::newRow("tab, CR LF and DEL") << QByteArray("a\tb\r\nc\x7f") << QStringLiteral("a b  c ");
+    QTest::newRow("plain") << QByteArray("64 X 48") << QStringLiteral("64 X 48");
+}
+
+void MainWindowTest::rowTexts()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, shown);
+    const std::string s(text.constData(), static_cast<std::size_t>(text.size()));
+    const int row = form_->FilmLista.addRow(s);
+    form_->FilmLista.setSubItem(row, 1, s);
+    const QAbstractItemModel* model = list()->model();
+    QCOMPARE(model->index(row, 0).data().toString(), shown);
+    QTRY_COMPARE(model->index(row, 2).data().toString(), shown);
+}
+
+void MainWindowTest::fillColumnFollowsTheWindow()
+{
+    QHeaderView* header = list()->header();
+    auto others = [&] {
+        int sum = 0;
+        for (int i = 1; i < header->count(); ++i)
+            sum += header->sectionSize(i);
+        return sum;
+    };
+    QTRY_COMPARE(header->sectionSize(0), list()->viewport()->width() - others());
+
+    const int before = header->sectionSize(0);
+    window()->resize(window()->width() + 200, window()->height());
+    QTRY_COMPARE(header->sectionSize(0), before + 200);
+
+    // A user who widens another column takes the width from the filling one.
+    header->resizeSection(2, 330);
+    QCOMPARE(header->sectionSize(0), before + 100);
+    // No column goes below its minimum width.
+    header->resizeSection(2, 5);
+    QCOMPARE(header->sectionSize(2), 40);
+
+    window()->resize(300, window()->height());
+    QTRY_COMPARE(header->sectionSize(0), 50);
+}
+
+void MainWindowTest::selectionAndPopup()
+{
+    form_->FilmLista.addRow("/films/a.avi");
+    const int row = form_->FilmLista.addRow("/films/b.avi");
+    form_->FilmLista.setSubItem(row, 1, "Xvid MPEG-4");
+    QTRY_VERIFY(list()->visualRect(list()->model()->index(row, 0)).isValid());
+
+    // Before the menu opens its handler sets the items: nothing selected yet.
+    QMenu* popup = platform::qt::menu(form_->HgKlick);
+    emit list()->customContextMenuRequested(QPoint(5, 5));
+    QTRY_VERIFY(popup->isVisible());
+    QVERIFY(!platform::qt::action(form_->Play)->isEnabled());
+    QVERIFY(!platform::qt::action(form_->Info)->isEnabled());
+    popup->hide();
+
+    const QRect cell = list()->visualRect(list()->model()->index(row, 3));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(form_->FilmLista.selectedRow(), row);
+    QVERIFY(list()->selectionModel()->isRowSelected(row, {}));
+    // A double click changes nothing.
+    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(form_->FilmLista.rowCount(), 2);
+    QCOMPARE(form_->FilmLista.selectedRow(), row);
+
+    emit list()->customContextMenuRequested(cell.center());
+    QTRY_VERIFY(popup->isVisible());
+    QVERIFY(platform::qt::action(form_->Play)->isEnabled());
+    QVERIFY(platform::qt::action(form_->Info)->isEnabled());
+    popup->hide();
+
+    form_->FilmLista.clear();
+    QCOMPARE(list()->model()->rowCount(), 0);
+    QCOMPARE(form_->FilmLista.selectedRow(), -1);
+}
+
+void MainWindowTest::busyState()
+{
+    QMenuBar* bar = platform::qt::menuBar(*form_);
+    form_->Upptagen(true);
+    QCOMPARE(list()->viewport()->cursor().shape(), Qt::BusyCursor);
+    for (QAction* a : bar->actions())
+        QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+    QVERIFY(platform::qt::menu(form_->HgKlick)->isEnabled());
+    form_->Upptagen(false);
+    QCOMPARE(list()->viewport()->cursor().shape(), Qt::ArrowCursor);
+    for (QAction* a : bar->actions())
+        QVERIFY(a->isEnabled());
+}
+
+void MainWindowTest::closingEndsTheLoop()
+{
+    // The close box goes through the close query, which keeps the window's
+    // state; the window hides and the message loop, not yet running, ends
+    // as soon as it starts.
+    QVERIFY(window()->close() == false);
+    QVERIFY(!window()->isVisible());
+    QVERIFY(!form_->showing());
+    QVERIFY(form_->Stangd());
+    platform::Application::run(*form_);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
