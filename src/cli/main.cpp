@@ -1,6 +1,8 @@
 // klippvy-check: the program's file check from the command line. Each file
 // gets a row of the main window's list, headless, checked exactly as the
-// window checks it; the finished rows go to standard output.
+// window checks it; the finished rows go to standard output. With --info the
+// row is then selected and the popup's "Codec-info..." run, and the codec
+// dialog's texts go out instead.
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -10,6 +12,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "info/info_form.h"
 #include "inspect/film_info.h"
 #include "platform/application.h"
 #include "platform/events.h"
@@ -41,6 +44,28 @@ std::string enRad(const std::string& text)
         }
     }
     return out;
+}
+
+// The codec dialog's filled labels, in the order the dialog shows them.
+struct InfoText {
+    const char* namn;
+    platform::Label TInfoFrm::*label;
+};
+const InfoText kInfoTexter[] = {
+    {"Fil", &TInfoFrm::FilLBL},
+    {"Codec", &TInfoFrm::CodecLBL},
+    {"Status", &TInfoFrm::CodecStatLBL},
+    {"Version", &TInfoFrm::CodecVerLBL},
+    {"Hemsida", &TInfoFrm::CodecWWWLBL},
+    {"Ljudströmmar", &TInfoFrm::LjudStreams},
+    {"Frames", &TInfoFrm::AVIFrames},
+    {"LjudCodec", &TInfoFrm::LjudCodec},
+};
+
+void skrivCodecInfo(const TInfoFrm& dialog)
+{
+    for (const InfoText& t : kInfoTexter)
+        std::cout << t.namn << ": " << enRad((dialog.*t.label).caption()) << "\n";
 }
 
 std::vector<std::string> radTexter(const platform::ListView& lista, int rad)
@@ -125,6 +150,7 @@ int main(int argc, char** argv)
 {
     bool utanLangd = false;
     bool json = false;
+    bool codecInfo = false;
     std::string codecs;
     std::vector<std::string> filer;
 
@@ -139,14 +165,23 @@ int main(int argc, char** argv)
     app.get_formatter()->label("Positionals", "Argument");
     app.get_formatter()->label("REQUIRED", "(krävs)");
     app.get_formatter()->label("TEXT", "FIL");
+    app.get_formatter()->label("Excludes", "utesluter");
     app.set_help_flag("-h,--help", "Visa den här hjälptexten och avsluta.");
     app.add_flag("--no-length", utanLangd,
                  "Räkna inte bilderna i MPEG-filer (som när \"Kolla längd på MPEG-filer\" inte är\n"
                  "ikryssat): sökningen slutar vid första godtagna sekvenshuvudet och längden blir tom.");
-    app.add_flag("--json", json,
+    CLI::Option* jsonFlagga = app.add_flag("--json", json,
                  "Skriv en JSON-vektor med ett objekt per fil: \"Rad\" (radens sju texter) och\n"
                  "filmpostens fält Storlek (i byte), Codec, AntalLjud, Bredd, Hojd, Fps, Langd, Frames,\n"
                  "LjudTagg och LjudNamn.");
+    app.add_flag("--info", codecInfo,
+                 "Skriv i stället för raden vad \"Codec-info...\" visar för filmen, en rad \"namn: text\"\n"
+                 "per fält och en tom rad mellan filmerna: Fil (filens sökväg), Codec (namn och FourCC),\n"
+                 "Status (om drivrutinen finns i systemkatalogen, med dess sökväg), Version (raden\n"
+                 "\"Installerad version\"), Hemsida, Ljudströmmar, Frames och LjudCodec; texterna som\n"
+                 "dialogen visar dem, även tomma. En film vars CODEC inte finns i listan ger\n"
+                 "\"Meddelande: Ingen CODEC-info funnen!\" på standard error och slutstatus 1.")
+        ->excludes(jsonFlagga);
     CLI::Validator finns = CLI::ExistingFile;
     finns.description("");
     app.add_option("--codecs", codecs,
@@ -167,7 +202,7 @@ int main(int argc, char** argv)
         return 0;
     } catch (const CLI::ParseError& e) {
         std::cerr << "klippvy-check: " << e.what() << "\n"
-                  << "Användning: klippvy-check [--no-length] [--json] [--codecs FIL] FIL...\n"
+                  << "Användning: klippvy-check [--no-length] [--json | --info] [--codecs FIL] FIL...\n"
                   << "Mer hjälp: klippvy-check --help\n";
         return 2;
     }
@@ -184,6 +219,7 @@ int main(int argc, char** argv)
     });
 
     TAviForm form(codecs);
+    TInfoFrm dialog;
     form.CMPEG.setChecked(!utanLangd);
     platform::headless::setProcessMessagesHook([&forlopp, &form] { forlopp.uppdatera(form); });
 
@@ -192,6 +228,7 @@ int main(int argc, char** argv)
         form.FilmLista.addRow(fil);
 
     bool allaLasta = true;
+    int infoSkrivna = 0;
     if (json)
         std::cout << "[";
     for (std::size_t i = 0; i < filer.size(); ++i) {
@@ -201,6 +238,23 @@ int main(int argc, char** argv)
         if (!platform::dispatch([&] { form.KollaFil(filer[i], rad, info); }))
             allaLasta = false;
         forlopp.sudda();
+
+        if (codecInfo) {
+            // The row selected and the popup's "Codec-info..." run as the
+            // user would; without an entry the command itself says
+            // "Ingen CODEC-info funnen!".
+            form.FilmLista.setSelectedRow(rad);
+            form.HgKlick.userPopup();
+            const bool harInfo = form.Info.enabled();
+            if (!platform::dispatch([&form] { form.InfoClick(); }) || !harInfo)
+                allaLasta = false;
+            if (harInfo) {
+                std::cout << (infoSkrivna++ == 0 ? "" : "\n");
+                skrivCodecInfo(dialog);
+                std::cout.flush();
+            }
+            continue;
+        }
 
         const std::vector<std::string> texter = radTexter(form.FilmLista, rad);
         if (json) {

@@ -59,7 +59,11 @@ void TAviForm::ppna1Click()
     RubrikVakt rubrik(*this);
     const std::string n = std::to_string(filer.size());
     for (std::size_t i = 1; i <= filer.size(); ++i) {
-        const std::string raknare = "[" + std::to_string(i) + "/" + n + "]";
+        std::string raknare = "[";
+        raknare += std::to_string(i);
+        raknare += '/';
+        raknare += n;
+        raknare += ']';
         platform::Application::setTitle("Klippvy " + raknare);
         setCaption("Klippvy 0.2 " + raknare);
         // An error is shown and the batch goes on with the next file.

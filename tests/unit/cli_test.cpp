@@ -12,6 +12,7 @@
 
 #include "app_fixture.h"
 #include "avi_builder.h"
+#include "pe_builder.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +28,8 @@ class CliTest : public AppFixture {
 protected:
     CliTest()
     {
-        testsupport::writeFile(katalog(), "[XVID]\nDesc=XviD MPEG-4\n[MJPG]\nDesc=Motion JPEG\n");
+        testsupport::writeFile(katalog(), "[XVID]\nDesc=XviD MPEG-4\nDLL=xvidvfw.dll\nHomepage=https://xvid.example/\n"
+                                          "[MJPG]\nDesc=Motion JPEG\n");
     }
 
     std::string katalog() const { return dir().file("katalog.dat"); }
@@ -137,6 +139,44 @@ TEST_F(CliTest, CatalogueBesideTheExecutableByDefault)
     EXPECT_EQ(k.out.find("Okänd CODEC"), std::string::npos) << k.out;
 }
 
+TEST_F(CliTest, InfoPrintsTheCodecDialogPerFilmWithAnEntry)
+{
+    const std::string system32 = prefix() + "/drive_c/windows/system32/";
+    testsupport::writeFile(system32 + "xvidvfw.dll", pebuilder::peFile());
+    const std::string tabbAvi = dir().file("med\ttabb.avi");
+    fs::copy_file(fixture("xvid_mp3.avi"), tabbAvi);
+    const Korning k = kor("--info --no-length --codecs " + q(katalog()) + " " + q(tabbAvi) + " " +
+                          q(fixture("rawvideo.avi")) + " " + q(fixture("mjpeg_pcm.avi")));
+    EXPECT_EQ(k.out, "Fil: " + dir().file("med tabb.avi") + "\n"
+                     "Codec: XviD MPEG-4  (FourCC-id: XVID)\n"
+                     "Status: Finns installerad på datorn  (" + system32 + "xvidvfw.dll)\n"
+                     "Version:  Version: 1.2.3.4\n"
+                     "Hemsida: https://xvid.example/\n"
+                     "Ljudströmmar: 1\n"
+                     "Frames: 6\n"
+                     "LjudCodec: MPEG Layer 3\n"
+                     "\n"
+                     "Fil: " + fixture("mjpeg_pcm.avi") + "\n"
+                     "Codec: Motion JPEG  (FourCC-id: MJPG)\n"
+                     "Status: Finns INTE installerad på datorn  (" + system32 + "Unknown)\n"
+                     "Version: \n"
+                     "Hemsida: Unknown\n"
+                     "Ljudströmmar: 1\n"
+                     "Frames: 2\n"
+                     "LjudCodec: PCM\n");
+    // The uncompressed film's codec text names no entry.
+    EXPECT_EQ(k.err, "Meddelande: Ingen CODEC-info funnen!\n");
+    EXPECT_EQ(k.status, 1);
+
+    pebuilder::PeOptions utanVersion;
+    utanVersion.withVersion = false;
+    testsupport::writeFile(system32 + "xvidvfw.dll", pebuilder::peFile(utanVersion));
+    const Korning utan = kor("--info --codecs " + q(katalog()) + " " + q(fixture("xvid_mp3.avi")));
+    EXPECT_NE(utan.out.find("\nVersion: Filen innehåller ingen versionsinfo!\n"), std::string::npos) << utan.out;
+    EXPECT_EQ(utan.err, "");
+    EXPECT_EQ(utan.status, 0);
+}
+
 TEST_F(CliTest, UsageAndExitStatuses)
 {
     struct Case {
@@ -148,6 +188,7 @@ TEST_F(CliTest, UsageAndExitStatuses)
         {"--bogus " + q(fixture("xvid_mp3.avi")), 2},
         {"--codecs " + q(dir().file("ingen.dat")) + " " + q(fixture("xvid_mp3.avi")), 2},
         {"--codecs", 2},
+        {"--info --json " + q(fixture("xvid_mp3.avi")), 2},
     };
     for (const Case& c : fel) {
         const Korning k = kor(c.args);
@@ -158,7 +199,7 @@ TEST_F(CliTest, UsageAndExitStatuses)
 
     const Korning hjalp = kor("--help");
     EXPECT_EQ(hjalp.status, 0);
-    for (const char* flagga : {"--no-length", "--json", "--codecs", "--help"})
+    for (const char* flagga : {"--no-length", "--json", "--info", "--codecs", "--help"})
         EXPECT_NE(hjalp.out.find(flagga), std::string::npos) << flagga;
 }
 

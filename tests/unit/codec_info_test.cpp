@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app_fixture.h"
+#include "pe_builder.h"
 
 namespace headless = platform::headless;
 
@@ -73,6 +74,32 @@ TEST_F(CodecInfoTest, DialogShowsTheFirstEntryOfTheName)
     EXPECT_EQ(d.LjudStreams.caption(), "0");
     EXPECT_EQ(d.AVIFrames.caption(), "0");
     EXPECT_EQ(d.LjudCodec.caption(), "");
+}
+
+TEST_F(CodecInfoTest, VersionLineFromTheDriversVersionResource)
+{
+    pebuilder::PeOptions utan;
+    utan.withVersion = false;
+    pebuilder::PeOptions hog;
+    hog.version = {65535, 0, 40000, 1};
+    const struct {
+        const char* what;
+        std::string driver;
+        const char* line;
+    } cases[] = {
+        {"version 1.2.3.4", pebuilder::peFile(), " Version: 1.2.3.4"},
+        {"16-bit halves unsigned", pebuilder::peFile(hog), " Version: 65535.0.40000.1"},
+        {"PE without a version resource", pebuilder::peFile(utan), "Filen innehåller ingen versionsinfo!"},
+    };
+    TAviForm& f = formWithCodecs();
+    addRow(f, "/film/a.avi", "Xvid & co");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writeFile(systemDir() + "xvidvfw.dll", c.driver);
+        f.Info.userClick();
+        EXPECT_EQ(InfoFrm->CodecVerLBL.caption(), c.line);
+        EXPECT_EQ(InfoFrm->CodecStatLBL.caption(), "Finns installerad på datorn  (" + systemDir() + "xvidvfw.dll)");
+    }
 }
 
 TEST_F(CodecInfoTest, MissingDriverAndEmptyDriverName)
