@@ -66,6 +66,7 @@ TInfoFrm::TInfoFrm()
     FilLBL.setCaption("_Filens namn_");
 
     place(Bevel1, 0, 32, 465, 9);
+    Bevel1.setShape(platform::BevelShape::TopLine);
     heading(Label1, 8, 40, "Codec:");
     filled(CodecLBL, 40, 56, 417, 13);
     heading(Label2, 8, 80, "Status:");
@@ -85,11 +86,13 @@ TInfoFrm::TInfoFrm()
     CodecWWWLBL.onClick = [this] { CodecWWWLBLClick(); };
 
     place(Bevel2, 0, 200, 465, 9);
+    Bevel2.setShape(platform::BevelShape::BottomLine);
     place(OkBtn, 0, 216, 456, 33);
     OkBtn.setCaption("Okej!");
     OkBtn.setDefault(true);
     OkBtn.onClick = [this] { OkBtnClick(); };
     place(Bevel3, 460, 30, 6, 221);
+    Bevel3.setShape(platform::BevelShape::RightLine);
 
     place(GroupBox1, 470, 30, 181, 221);
     GroupBox1.setCaption("AVI-info");

@@ -75,6 +75,8 @@ int virtualKey(const QKeyEvent& e)
 // widget; that second sight of the same event is not a new key press.
 class KeyPreviewFilter : public QObject {
 public:
+    using QObject::QObject;
+
     bool eventFilter(QObject* object, QEvent* event) override
     {
         if (event->type() != QEvent::KeyPress || !object->isWidgetType())
@@ -109,6 +111,19 @@ void loadTranslations()
     }
 }
 
+// The application object this backend made goes with the last form once
+// the message loop has ended (main's forms going out of scope): later, in
+// the exit handlers, Qt's own statics are already gone.
+bool g_ownApplication = false;
+bool g_loopEnded = false;
+int g_forms = 0;
+
+void createApplication(int& argc, char** argv)
+{
+    new QApplication(argc, argv);
+    g_ownApplication = true;
+}
+
 } // namespace
 
 void ensureApplication()
@@ -118,10 +133,10 @@ void ensureApplication()
         return;
     ready = true;
     if (!QApplication::instance())
-        new QApplication(g_argc, g_argv); // lives until the process ends
+        createApplication(g_argc, g_argv);
     // Closing a window is the front's decision (Form::userClose).
     QApplication::setQuitOnLastWindowClosed(false);
-    qApp->installEventFilter(new KeyPreviewFilter);
+    qApp->installEventFilter(new KeyPreviewFilter(qApp));
     loadTranslations();
     // The forms are laid out for this face's narrow metrics; without it a
     // wide default face would make texts run into their neighbours.
@@ -129,6 +144,19 @@ void ensureApplication()
                                {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
                                 QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial"),
                                 QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
+}
+
+void formAttached()
+{
+    ++g_forms;
+}
+
+void formDetached()
+{
+    if (--g_forms == 0 && g_loopEnded && g_ownApplication) {
+        g_ownApplication = false;
+        delete qApp;
+    }
 }
 
 const QString& applicationTitle()
@@ -175,7 +203,7 @@ using namespace platform::qt;
 void initialize(int& argc, char** argv)
 {
     if (!QApplication::instance())
-        new QApplication(argc, argv); // keeps argc and argv: main's own
+        createApplication(argc, argv); // keeps argc and argv: main's own
     ensureApplication();
 }
 
@@ -194,11 +222,12 @@ void runMessageLoop(Form&)
     ensureApplication();
     if (g_quitPending) {
         g_quitPending = false;
-        return;
+    } else {
+        g_inExec = true;
+        QApplication::exec();
+        g_inExec = false;
     }
-    g_inExec = true;
-    QApplication::exec();
-    g_inExec = false;
+    g_loopEnded = true;
 }
 
 void processMessages()

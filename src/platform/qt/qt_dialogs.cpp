@@ -106,8 +106,12 @@ bool runOpenDialog(OpenFileDialog& dialog)
     d.setProxyModel(proxy);
     if (!names.isEmpty()) {
         d.setNameFilters(names);
-        QObject::connect(&d, &QFileDialog::filterSelected, proxy,
-                         [proxy, names](const QString& name) { proxy->selectFilter(names.indexOf(name)); });
+        // The list shows the names without the " (*)".
+        QObject::connect(&d, &QFileDialog::filterSelected, proxy, [proxy, names](const QString& shown) {
+            for (qsizetype i = 0; i < names.size(); ++i)
+                if (names[i] == shown || names[i].chopped(4).trimmed() == shown.trimmed())
+                    return proxy->selectFilter(static_cast<int>(i));
+        });
     }
     if (!g_lastDirectory.isEmpty())
         d.setDirectory(g_lastDirectory);

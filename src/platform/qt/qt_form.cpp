@@ -323,7 +323,7 @@ private:
 class GroupBoxWidget : public QGroupBox {
 public:
     GroupBoxWidget(const GroupBox& group, QWidget* parent) : QGroupBox(parent), group_(&group) {}
-    const GroupBox* group_;
+    void detach() { group_ = nullptr; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override
@@ -332,6 +332,9 @@ protected:
         if (group_)
             layoutChildren(*group_, rect());
     }
+
+private:
+    const GroupBox* group_;
 };
 
 class GroupBoxPeer : public ControlPeer {
@@ -343,7 +346,7 @@ public:
     ~GroupBoxPeer() override
     {
         if (widget())
-            static_cast<GroupBoxWidget*>(widget())->group_ = nullptr;
+            static_cast<GroupBoxWidget*>(widget())->detach();
     }
 
 protected:
@@ -359,8 +362,6 @@ private:
 
 // ---- forms ------------------------------------------------------------
 
-class FormPeer;
-
 class ClientArea : public QWidget {
 public:
     using QWidget::QWidget;
@@ -374,6 +375,8 @@ protected:
             layoutChildren(*form, rect());
     }
 };
+
+class FormPeer;
 
 class FormWindow : public QWidget {
 public:
@@ -409,6 +412,7 @@ class FormPeer : public Peer {
 public:
     explicit FormPeer(Form& form) : form_(form), window_(new FormWindow(*this))
     {
+        formAttached();
         if (form.borderStyle() == BorderStyle::FixedDialog)
             window_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -440,6 +444,7 @@ public:
             client_->form = nullptr;
             delete window_.data();
         }
+        formDetached();
     }
 
     void build()
@@ -470,6 +475,10 @@ public:
         case Aspect::Visible:
             if (form_.visible()) {
                 flushPending();
+                // Shown again: at the outer place it had, not shifted by its frame.
+                if (shownBefore_)
+                    applyBounds();
+                shownBefore_ = true;
                 window_->show();
                 if (form_.isMainForm())
                     window_->setWindowIconText(applicationTitle());
@@ -547,6 +556,7 @@ private:
     bool applying_ = false;
     bool reporting_ = false;
     bool frameSettled_ = false;
+    bool shownBefore_ = false;
     QSize appliedSize_;
 };
 

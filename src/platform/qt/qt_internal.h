@@ -43,6 +43,10 @@ Qt::CursorShape toQtCursor(Cursor cursor);
 // Makes sure a QApplication exists (a test may have made its own) and
 // that the key preview filter is installed.
 void ensureApplication();
+// Counts the forms with widgets: the application object that this backend
+// made is deleted with the last of them after the message loop has ended.
+void formAttached();
+void formDetached();
 // The application title, for the main window's icon text.
 const QString& applicationTitle();
 

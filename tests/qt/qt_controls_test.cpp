@@ -1,0 +1,252 @@
+// The Qt backend's forms and controls with real widgets: key preview,
+// default button, labels, group box, fixed dialog, gauge, and the message
+// loop ending while a handler processes events.
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include "platform/application.h"
+#include "platform/form.h"
+#include "platform/gauge.h"
+#include "platform/list_view.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/widgets.h"
+
+using namespace platform;
+
+class ControlsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keyPreviewSeesEachKeyOnce();
+    void enterPressesTheDefaultButton();
+    void labelTexts_data();
+    void labelTexts();
+    void labelSizedToTextAndClickable();
+    void fixedDialogWithGroupBox();
+    void gaugeWithLargeMaximum();
+    void quitFromHandlerThatProcessesEvents();
+};
+
+void ControlsTest::keyPreviewSeesEachKeyOnce()
+{
+    Form form;
+    ListView list(&form);
+    list.setDock(Dock::Fill);
+    list.addColumn({"A"});
+    form.setBounds({0, 0, 300, 200});
+    std::vector<int> keys;
+    form.onKeyDown = [&](int key) { keys.push_back(key); };
+    form.show();
+    QWidget* view = qt::widget(list);
+    QVERIFY(QTest::qWaitForWindowExposed(qt::widget(form)));
+
+    // Escape is handed on to the window by the list, which ignores it.
+    form.setKeyPreview(true);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_B, Qt::ShiftModifier);
+    QCOMPARE(keys, (std::vector<int>{keys::Escape, keys::Enter, 'B'}));
+
+    form.setKeyPreview(false);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QCOMPARE(keys.size(), std::size_t{3});
+}
+
+void ControlsTest::enterPressesTheDefaultButton()
+{
+    Form form;
+    Button other(&form);
+    Button ok(&form);
+    ok.setDefault(true);
+    ok.setBounds({10, 40, 80, 25});
+    other.setBounds({10, 10, 80, 25});
+    int clicks = 0;
+    ok.onClick = [&] { ++clicks; };
+    form.setBounds({0, 0, 200, 100});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(qt::widget(form)));
+    QVERIFY(static_cast<QPushButton*>(qt::widget(ok))->isDefault());
+
+    QTest::keyClick(qt::widget(form), Qt::Key_Return);
+    QCOMPARE(clicks, 1);
+    ok.setEnabled(false);
+    QTest::keyClick(qt::widget(form), Qt::Key_Enter);
+    QCOMPARE(clicks, 1);
+}
+
+void ControlsTest::labelTexts_data()
+{
+    QTest::addColumn<bool>("showAccel");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("data text keeps &") << false << QStringLiteral("Tom & Jerry &&") << QStringLiteral("Tom & Jerry &&");
+    QTest::newRow("accelerator mark") << true << QStringLiteral("&Codec") << QStringLiteral("Codec");
+    QTest::newRow("doubled mark") << true << QStringLiteral("A && B") << QStringLiteral("A & B");
+    QTest::newRow("markup stays text") << false << QStringLiteral("<b>x</b>") << QStringLiteral("<b>x</b>");
+    QTest::newRow("zero byte") << false << QString::fromUtf8("a\0b", 3) << QStringLiteral("a b");
+}
+
+void ControlsTest::labelTexts()
+{
+    QFETCH(bool, showAccel);
+    QFETCH(QString, caption);
+    QFETCH(QString, shown);
+    Form form;
+    Label label(&form);
+    label.setShowAccelChar(showAccel);
+    const QByteArray utf8 = caption.toUtf8();
+    label.setCaption(std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    form.show();
+    auto* w = qobject_cast<QLabel*>(qt::widget(label));
+    QVERIFY(w);
+    QCOMPARE(w->text(), shown);
+    QCOMPARE(w->textFormat(), Qt::PlainText);
+}
+
+void ControlsTest::labelSizedToTextAndClickable()
+{
+    Form form;
+    Label link(&form);
+    link.setBounds({34, 176, 0, 0});
+    Font f;
+    f.underline = true;
+    f.colour = colours::Blue;
+    link.setFont(f);
+    link.setCursor(Cursor::HandPoint);
+    link.setHint("Klicka här");
+    link.setCaption("x");
+    int clicks = 0;
+    link.onClick = [&] { ++clicks; };
+    form.setBounds({0, 0, 400, 300});
+    form.show();
+    auto* w = qobject_cast<QLabel*>(qt::widget(link));
+    QVERIFY(QTest::qWaitForWindowExposed(qt::widget(form)));
+
+    const int narrow = w->width();
+    link.setCaption("https://www.example.org/a/long/address");
+    QVERIFY(w->width() > narrow);
+    QCOMPARE(w->size(), w->sizeHint());
+    QCOMPARE(w->pos(), QPoint(34, 176));
+    QVERIFY(w->font().underline());
+    QCOMPARE(w->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    QCOMPARE(w->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(w->toolTip(), QStringLiteral("Klicka här"));
+
+    QTest::mouseClick(w, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+    link.setEnabled(false);
+    QVERIFY(!w->isEnabled());
+    QTest::mouseClick(w, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+}
+
+void ControlsTest::fixedDialogWithGroupBox()
+{
+    Form dialog;
+    Label top(&dialog);
+    top.setDock(Dock::Top);
+    top.setBounds({0, 0, 10, 28});
+    top.setAutoSize(false);
+    GroupBox group(&dialog);
+    group.setBounds({470, 30, 181, 221});
+    group.setCaption("AVI-info");
+    Label inner(&group);
+    inner.setBounds({80, 48, 0, 0});
+    inner.setCaption("X");
+    dialog.setCaption("CODEC-information");
+    dialog.setClientSize(653, 253);
+    dialog.setBounds({0, 0, 653, 253});
+    dialog.setBorderStyle(BorderStyle::FixedDialog);
+    dialog.show();
+    QWidget* w = qt::widget(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    QCOMPARE(w->size(), QSize(653, 253));
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    const Qt::WindowFlags flags = w->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QCOMPARE(qt::widget(top)->geometry(), QRect(0, 0, 653, 28));
+    QCOMPARE(static_cast<QGroupBox*>(qt::widget(group))->title(), QStringLiteral("AVI-info"));
+    QCOMPARE(qt::widget(inner)->parentWidget(), qt::widget(group));
+    QCOMPARE(qt::widget(inner)->pos(), QPoint(80, 48));
+
+    // A move by the user is the form's new place; a later show keeps it.
+    w->move(120, 90);
+    QTRY_COMPARE(dialog.bounds().left, 120);
+    QCOMPARE(dialog.bounds().top, 90);
+    dialog.hide();
+    QVERIFY(!w->isVisible());
+    dialog.show();
+    QCOMPARE(w->frameGeometry().topLeft(), QPoint(120, 90));
+}
+
+void ControlsTest::gaugeWithLargeMaximum()
+{
+    Form form;
+    Gauge gauge(&form);
+    gauge.setBounds({0, 0, 200, 26});
+    form.show();
+    auto* bar = qobject_cast<QProgressBar*>(qt::widget(gauge));
+    QVERIFY(bar);
+
+    const struct {
+        std::int64_t max;
+        std::int64_t progress;
+        int percent;
+    } cases[] = {
+        {500, 250, 50},
+        {8'000'000'000LL, 6'000'000'000LL, 75},
+        {INT64_MAX, INT64_MAX / 4, 25},
+        {0, 10, 0},
+    };
+    for (const auto& c : cases) {
+        gauge.setMaxValue(c.max);
+        gauge.setProgress(c.progress);
+        Application::processMessages();
+        QTRY_COMPARE(bar->text(), QString::number(c.percent) + QLatin1Char('%'));
+        QVERIFY(bar->maximum() > bar->minimum());
+        QCOMPARE(qRound(100.0 * bar->value() / bar->maximum()), c.percent);
+    }
+    gauge.setShowText(false);
+    QVERIFY(!bar->isTextVisible());
+}
+
+void ControlsTest::quitFromHandlerThatProcessesEvents()
+{
+    // A long handler processes events; the user closes the main window in
+    // the middle of it. The loop ends once the handler has returned.
+    Form form;
+    form.setMainForm(true);
+    form.setBounds({0, 0, 200, 100});
+    form.show();
+    bool handlerDone = false;
+    bool gaveUp = false;
+    QTimer::singleShot(0, [&] {
+        QMetaObject::invokeMethod(qt::widget(form), "close", Qt::QueuedConnection);
+        QElapsedTimer t;
+        t.start();
+        while (form.showing() && t.elapsed() < 5000)
+            Application::processMessages();
+        handlerDone = true;
+    });
+    QTimer::singleShot(10000, [&] {
+        gaveUp = true;
+        QCoreApplication::exit(1);
+    });
+    Application::run(form);
+    QVERIFY(!gaveUp);
+    QVERIFY(handlerDone);
+    QVERIFY(!form.showing());
+    QVERIFY(Application::quitRequested());
+}
+
+QTEST_MAIN(ControlsTest)
+#include "qt_controls_test.moc"

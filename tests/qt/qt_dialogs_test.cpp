@@ -1,0 +1,203 @@
+// The Qt backend's modal dialogs, answered while they run: the open-file
+// dialog's filters and results, and message boxes.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+
+#include "platform/application.h"
+#include "platform/file_dialog.h"
+
+using namespace platform;
+
+namespace {
+
+// Runs `answer` on the modal dialog as soon as it is up.
+template <typename Dialog>
+void whenShown(std::function<void(Dialog&)> answer)
+{
+    QTimer::singleShot(0, [answer] {
+        Dialog* d = nullptr;
+        (void)QTest::qWaitFor([&] { return (d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) != nullptr; });
+        if (!d)
+            return;
+        answer(*d);
+        if (d->isVisible()) // a failed check left it open
+            d->reject();
+    });
+}
+
+QStringList listed(QFileDialog& d)
+{
+    auto* view = d.findChild<QListView*>(QStringLiteral("listView"));
+    QStringList names;
+    if (!view)
+        return names;
+    const QModelIndex root = view->rootIndex();
+    for (int i = 0; i < view->model()->rowCount(root); ++i)
+        names << view->model()->index(i, 0, root).data().toString();
+    names.sort();
+    return names;
+}
+
+void writeFile(const QString& path, bool executable)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    if (executable)
+        f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
+}
+
+} // namespace
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void openDialogFilters_data();
+    void openDialogFilters();
+    void openDialogReturnsFullPaths();
+    void messageBoxes();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void DialogsTest::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("sub.avi")));
+    for (const char* name : {"X.AVI", "a.avi", "clip.Mpeg", "notes.txt", "data", "app.exe", "App.PART"})
+        writeFile(dir_.filePath(QString::fromUtf8(name)), false);
+    writeFile(dir_.filePath(QStringLiteral("tool")), true);
+    writeFile(dir_.filePath(QStringLiteral("run.sh")), true);
+}
+
+void DialogsTest::openDialogFilters_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QStringList>("expected");
+    const QString films = QStringLiteral("Film-fil(er)|*.avi; *.mpg; *.mpeg|Avi-fil(er)|*.avi|Alla filer|*.*");
+    const QString programs = QStringLiteral("Program|*.exe|*.part|Alla filer|*.*");
+    QTest::newRow("films, any letter case") << films << 0
+                                            << QStringList{"X.AVI", "a.avi", "clip.Mpeg", "sub.avi"};
+    QTest::newRow("second filter") << films << 1 << QStringList{"X.AVI", "a.avi", "sub.avi"};
+    QTest::newRow("all files, also without a dot")
+        << films << 2
+        << QStringList{"App.PART", "X.AVI", "a.avi", "app.exe", "clip.Mpeg", "data", "notes.txt", "run.sh",
+                       "sub.avi", "tool"};
+    // Executables without an extension count as programs; "*.part" is the
+    // next filter's name, not a pattern of this one.
+    QTest::newRow("programs") << programs << 0 << QStringList{"app.exe", "sub.avi", "tool"};
+}
+
+void DialogsTest::openDialogFilters()
+{
+    QFETCH(QString, filter);
+    QFETCH(int, chosen);
+    QFETCH(QStringList, expected);
+    OpenFileDialog dialog;
+    dialog.setFilter(filter.toStdString());
+    dialog.setTitle("Välj filer");
+    QStringList seen;
+    QStringList filterNames;
+    QString title;
+    whenShown<QFileDialog>([&](QFileDialog& d) {
+        title = d.windowTitle();
+        d.setDirectory(dir_.path());
+        auto* combo = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        for (int i = 0; combo && i < combo->count(); ++i)
+            filterNames << combo->itemText(i);
+        for (int i = 0; combo && i < chosen; ++i)
+            QTest::keyClick(combo, Qt::Key_Down);
+        (void)QTest::qWaitFor([&] { return listed(d) == expected; });
+        seen = listed(d);
+        d.reject();
+    });
+    QVERIFY(!dialog.execute());
+    QCOMPARE(seen, expected);
+    QCOMPARE(title, QStringLiteral("Välj filer"));
+    QCOMPARE(filterNames.size(), static_cast<qsizetype>(parseFilter(filter.toStdString()).size()));
+    QCOMPARE(filterNames.first(), QString::fromStdString(parseFilter(filter.toStdString()).front().name));
+    QVERIFY(dialog.files().empty());
+}
+
+void DialogsTest::openDialogReturnsFullPaths()
+{
+    OpenFileDialog dialog;
+    dialog.setFilter("Avi-fil(er)|*.avi");
+    for (const bool multi : {true, false}) {
+        dialog.setMultiSelect(multi);
+        whenShown<QFileDialog>([&](QFileDialog& d) {
+            QCOMPARE(d.fileMode(), multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+            d.setDirectory(dir_.path());
+            (void)QTest::qWaitFor([&] { return listed(d).contains(QStringLiteral("X.AVI")); });
+            // Typed as the user would, in the name field that has the focus.
+            auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            QTest::keyClicks(name, multi ? QStringLiteral("\"X.AVI\" \"a.avi\"") : QStringLiteral("X.AVI"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QVERIFY(dialog.execute());
+        std::vector<std::string> expected{QFile::encodeName(dir_.filePath(QStringLiteral("X.AVI"))).toStdString()};
+        if (multi)
+            expected.push_back(QFile::encodeName(dir_.filePath(QStringLiteral("a.avi"))).toStdString());
+        auto files = dialog.files();
+        std::sort(files.begin(), files.end());
+        QCOMPARE(files, expected);
+    }
+}
+
+void DialogsTest::messageBoxes()
+{
+    const struct {
+        MessageButtons buttons;
+        QMessageBox::StandardButton press; // NoButton: Escape
+        MessageResult expected;
+    } cases[] = {
+        {MessageButtons::YesNo, QMessageBox::Yes, MessageResult::Yes},
+        {MessageButtons::YesNo, QMessageBox::No, MessageResult::No},
+        {MessageButtons::YesNo, QMessageBox::NoButton, MessageResult::No},
+        {MessageButtons::Ok, QMessageBox::Ok, MessageResult::Ok},
+    };
+    for (const auto& c : cases) {
+        QString text;
+        QString caption;
+        QList<QMessageBox::StandardButton> buttons;
+        whenShown<QMessageBox>([&](QMessageBox& box) {
+            text = box.text();
+            caption = box.windowTitle();
+            for (QAbstractButton* b : box.buttons())
+                buttons << box.standardButton(b);
+            if (c.press == QMessageBox::NoButton)
+                QTest::keyClick(&box, Qt::Key_Escape);
+            else
+                box.button(c.press)->click();
+        });
+        const MessageResult r = Application::messageBox("Första raden\r\nandra raden", "Information", c.buttons);
+        QCOMPARE(r, c.expected);
+        QCOMPARE(text, QStringLiteral("Första raden\nandra raden"));
+        QCOMPARE(caption, QStringLiteral("Information"));
+        std::sort(buttons.begin(), buttons.end());
+        if (c.buttons == MessageButtons::YesNo)
+            QCOMPARE(buttons, (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::No}));
+        else
+            QCOMPARE(buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    }
+}
+
+QTEST_MAIN(DialogsTest)
+#include "qt_dialogs_test.moc"
