@@ -1,7 +1,10 @@
 // What the Windows installation records for its installed video codecs:
 // their names and drivers take precedence over Codecs.dat, and codecs that
 // Codecs.dat does not list are added.
+#include <unordered_set>
+
 #include "platform/registry.h"
+#include "platform/utf8.h"
 #include "platform/windows1252.h"
 #include "shell/avi_form.h"
 
@@ -44,13 +47,17 @@ void TAviForm::HittaInstallerade()
     const std::vector<std::string> namn = reg.keyNames();
     reg.closeKey();
 
+    // The codes of the catalogue as the case-blind comparison sees them, so
+    // that a registry with very many codecs does not make this quadratic.
+    std::unordered_set<std::string> kanda;
+    for (std::int32_t i = 0; i < AntalCodecs; ++i)
+        kanda.insert(platform::lowerAscii(Codecs[static_cast<std::size_t>(i)].FourCC));
+
     for (const std::string& n : namn) {
         const std::string kod = platform::utf8Substring(n, 5, 4);
-        bool kand = false;
-        for (std::int32_t i = 0; i < AntalCodecs && !kand; ++i)
-            kand = platform::equalsIgnoringAsciiCase(Codecs[static_cast<std::size_t>(i)].FourCC, kod);
-        if (kand || !reg.openKeyReadOnly(kVfw + kod))
+        if (kanda.count(platform::lowerAscii(kod)) != 0 || !reg.openKeyReadOnly(kVfw + kod))
             continue;
+        kanda.insert(platform::lowerAscii(kod));
         TCodec e;
         e.FourCC = kod;
         lasVfw(reg, e);

@@ -5,6 +5,7 @@
 
 #include "platform/error.h"
 #include "platform/file_stream.h"
+#include "platform/utf8.h"
 #include "platform/windows1252.h"
 
 namespace platform {
@@ -32,52 +33,6 @@ std::string readFileBytes(const std::string& path)
     return bytes;
 }
 
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// Length of the well-formed UTF-8 sequence at the start of s, or 0.
-std::size_t utf8SequenceLength(std::string_view s)
-{
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const auto cont = [&](std::size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
-    const unsigned char lead = b(0);
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return cont(1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (!cont(1) || !cont(2))
-            return 0;
-        if ((lead == 0xE0 && b(1) < 0xA0) || (lead == 0xED && b(1) >= 0xA0))
-            return 0;
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        if (!cont(1) || !cont(2) || !cont(3))
-            return 0;
-        if ((lead == 0xF0 && b(1) < 0x90) || (lead == 0xF4 && b(1) >= 0x90))
-            return 0;
-        return 4;
-    }
-    return 0;
-}
-
 // UTF-8 as it is; a byte that does not start a well-formed sequence is
 // taken as Windows-1252.
 std::string fromUtf8Lenient(std::string_view s)
@@ -85,7 +40,8 @@ std::string fromUtf8Lenient(std::string_view s)
     std::string out;
     out.reserve(s.size());
     while (!s.empty()) {
-        std::size_t n = utf8SequenceLength(s);
+        char32_t cp = 0;
+        std::size_t n = decodeUtf8(s, 0, cp);
         if (n == 0) {
             out += fromWindows1252(s.substr(0, 1));
             n = 1;

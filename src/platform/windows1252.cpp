@@ -1,5 +1,7 @@
 #include "platform/windows1252.h"
 
+#include "platform/utf8.h"
+
 namespace platform {
 namespace {
 
@@ -10,20 +12,6 @@ constexpr char16_t kHigh[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
-
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 } // namespace
 
@@ -78,18 +66,6 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
             return false;
     }
     return true;
-}
-
-std::string utf8Substring(std::string_view text, std::size_t first, std::size_t count)
-{
-    auto isContinuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
-    std::size_t pos = 0;
-    for (std::size_t n = 0; n < first && pos < text.size(); ++n)
-        do ++pos; while (pos < text.size() && isContinuation(text[pos]));
-    std::size_t end = pos;
-    for (std::size_t n = 0; n < count && end < text.size(); ++n)
-        do ++end; while (end < text.size() && isContinuation(text[end]));
-    return std::string(text.substr(pos, end - pos));
 }
 
 } // namespace platform

@@ -19,8 +19,5 @@ std::string lowerAscii(std::string_view text);
 std::string upperAscii(std::string_view text);
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
-// Up to count characters (code points) of UTF-8 text from character first
-// on, counting from 0; empty when the text is shorter.
-std::string utf8Substring(std::string_view text, std::size_t first, std::size_t count);
 
 } // namespace platform

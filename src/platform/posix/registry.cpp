@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -15,6 +17,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
+#include <string_view>
 
 #include "platform/error.h"
 #include "platform/posix/wine_registry.h"
@@ -252,13 +256,13 @@ void writeAll(int fd, const std::string& text, const std::string& path)
     }
 }
 
-// Replaces the file by the text: a temporary file beside it, synced, then
-// renamed over it; the directory is synced after.
-Identity replaceFile(const std::string& path, const std::string& text)
+// Where a write of the file goes (a symbolic link's target) and the mode it
+// keeps.
+std::string replacementTarget(const std::string& path, mode_t& mode)
 {
     std::string target = path;
     struct stat st {};
-    mode_t mode = 0600;
+    mode = 0600;
     if (::lstat(path.c_str(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
             char real[PATH_MAX];
@@ -268,31 +272,118 @@ Identity replaceFile(const std::string& path, const std::string& text)
         if (::stat(target.c_str(), &st) == 0)
             mode = st.st_mode & 07777;
     }
+    return target;
+}
+
+// Temporary files are named "." + the file's name + "." + six characters,
+// beside the file.
+std::string temporaryPrefix(const std::string& target)
+{
+    return "." + target.substr(target.rfind('/') + 1) + ".";
+}
+constexpr std::size_t kTemporarySuffix = 6;
+
+// Temporary files that a writer killed between naming its file and the
+// rename left behind. Only called under the file's lock, when no other
+// writer of the file is at work.
+void removeStaleTemporaries(const std::string& path)
+{
+    mode_t mode = 0;
+    const std::string target = replacementTarget(path, mode);
+    const std::string prefix = temporaryPrefix(target);
+    DIR* dir = ::opendir(directoryOf(target).c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() == prefix.size() + kTemporarySuffix && name.starts_with(prefix))
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// Writes the text to the new file and syncs it; its identity as written.
+Identity writeSynced(int fd, mode_t mode, const std::string& text, const std::string& path)
+{
+    ::fchmod(fd, mode);
+    writeAll(fd, text, path);
+    if (::fsync(fd) != 0)
+        fail("Kan inte skriva registerfilen", path, errno);
+    struct stat written {};
+    if (::fstat(fd, &written) != 0)
+        fail("Kan inte skriva registerfilen", path, errno);
+    return identityOf(written);
+}
+
+// Gives the complete unnamed file a temporary name beside the target, for
+// the rename that follows at once; empty when it cannot be named (no /proc).
+// There is no way to rename an unnamed file over another: a writer killed
+// between the two leaves this name, which the next writer removes.
+std::string nameTemporary(int fd, const std::string& dir, const std::string& prefix)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::minstd_rand random(static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(::time(nullptr)));
+    const std::string source = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temp = dir + "/" + prefix;
+        for (std::size_t i = 0; i < kTemporarySuffix; ++i)
+            temp.push_back(letters[random() % (sizeof letters - 1)]);
+        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return temp;
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
+// Renames the complete temporary file over the target and syncs the
+// directory; the temporary file is removed when that fails.
+void renameOver(const std::string& temp, const std::string& target, const std::string& dir, const std::string& path)
+{
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        fail("Kan inte skriva registerfilen", path, err);
+    }
+    Descriptor dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.get() >= 0)
+        ::fsync(dirFd.get());
+}
+
+// Replaces the file by the text: a temporary file beside it, synced, then
+// renamed over it. The temporary file has no name until it is complete
+// where the system allows it, so a writer killed while it writes leaves
+// nothing behind.
+Identity replaceFile(const std::string& path, const std::string& text)
+{
+    mode_t mode = 0600;
+    const std::string target = replacementTarget(path, mode);
     const std::string dir = directoryOf(target);
-    std::string temp = dir + "/." + target.substr(target.rfind('/') + 1) + ".XXXXXX";
+    const std::string prefix = temporaryPrefix(target);
+
+    if (const int unnamed = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); unnamed >= 0) {
+        Descriptor fd(unnamed);
+        const Identity id = writeSynced(fd.get(), mode, text, path);
+        const std::string temp = nameTemporary(fd.get(), dir, prefix);
+        if (!temp.empty()) {
+            renameOver(temp, target, dir, path);
+            return id;
+        }
+    }
+
+    std::string temp = dir + "/" + prefix + std::string(kTemporarySuffix, 'X');
     Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0)
         fail("Kan inte skriva registerfilen", path, errno);
+    Identity id;
     try {
-        ::fchmod(fd.get(), mode);
-        writeAll(fd.get(), text, path);
-        if (::fsync(fd.get()) != 0)
-            fail("Kan inte skriva registerfilen", path, errno);
-        struct stat written {};
-        if (::fstat(fd.get(), &written) != 0)
-            fail("Kan inte skriva registerfilen", path, errno);
-        if (::close(fd.release()) != 0)
-            fail("Kan inte skriva registerfilen", path, errno);
-        if (::rename(temp.c_str(), target.c_str()) != 0)
-            fail("Kan inte skriva registerfilen", path, errno);
-        Descriptor dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dirFd.get() >= 0)
-            ::fsync(dirFd.get());
-        return identityOf(written);
+        id = writeSynced(fd.get(), mode, text, path);
     } catch (...) {
         ::unlink(temp.c_str());
         throw;
     }
+    renameOver(temp, target, dir, path);
+    return id;
 }
 
 // Changes the own file under its lock: the file as it is now on disk, the
@@ -308,6 +399,7 @@ void changeOwnFile(const std::string& path, const std::function<std::string(cons
         if (errno != EINTR)
             fail("Kan inte låsa registerfilen", path, errno);
     }
+    removeStaleTemporaries(path);
     std::optional<std::string> content = readWholeFile(path, nullptr);
     const RegistryFile current = RegistryFile::parse(content ? std::move(*content) : std::string(), path);
     std::string text = change(current);

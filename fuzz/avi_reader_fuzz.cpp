@@ -1,0 +1,126 @@
+// TAviForm::KollaAVI on any file, against a plain in-memory reading of the
+// same places.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "fuzz_support.h"
+#include "inspect/bytes.h"
+#include "platform/headless/headless.h"
+#include "shell/avi_form.h"
+
+namespace {
+
+using fuzzsupport::workDir;
+
+TAviForm& form()
+{
+    static std::unique_ptr<TAviForm> f = [] {
+        const std::string codecs = workDir().file("Codecs.dat");
+        fuzzsupport::writeFile(codecs, "[XVID]\nDesc=XviD\n[divx]\nDesc=DivX\n[MJPG]\nDesc=Motion JPEG\n[vids]\n");
+        return std::make_unique<TAviForm>(codecs);
+    }();
+    return *f;
+}
+
+std::uint32_t le(const std::uint8_t* d, std::size_t size, std::size_t place, int width, bool& ok)
+{
+    ok = place + static_cast<std::size_t>(width) <= size;
+    std::uint32_t v = 0;
+    for (int i = width - 1; ok && i >= 0; --i)
+        v = v << 8 | d[place + static_cast<std::size_t>(i)];
+    return v;
+}
+
+// The audio tag at the end of the size chain, in 32-bit wrapping places;
+// a negative place or a short read ends the chain with -1.
+std::int32_t expectedTag(const std::uint8_t* d, std::size_t size)
+{
+    bool ok = false;
+    const auto a = static_cast<std::int32_t>(le(d, size, 28, 4, ok));
+    if (!ok)
+        return -1;
+    std::int32_t place = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + 36u);
+    if (place < 0)
+        return -1;
+    const auto b = static_cast<std::int32_t>(le(d, size, static_cast<std::size_t>(place), 4, ok));
+    if (!ok)
+        return -1;
+    place = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b) + 56u);
+    if (place < 0)
+        return -1;
+    const auto c = static_cast<std::int32_t>(le(d, size, static_cast<std::size_t>(place), 4, ok));
+    if (!ok)
+        return -1;
+    place = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b) +
+                                      static_cast<std::uint32_t>(c) + 68u);
+    if (place < 0)
+        return -1;
+    const auto tag = static_cast<std::int32_t>(le(d, size, static_cast<std::size_t>(place), 2, ok));
+    return ok ? tag : -1;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    TAviForm& f = form();
+    platform::headless::reset();
+    const std::string path = workDir().file("film.avi");
+    fuzzsupport::writeFile(path, {reinterpret_cast<const char*>(data), size});
+
+    TFilmInfo start;
+    start.FilNamn = path;
+    start.Bredd = -11;
+    start.Hojd = -12;
+    start.Frames = -13;
+    start.Langd = -14;
+    start.Fps = -15.0;
+    start.AntalLjud = -16;
+    start.LjudNamn = "unchanged";
+    TFilmInfo info = start;
+    f.KollaAVI(path, info);
+
+    FUZZ_CHECK(info.LjudTagg == expectedTag(data, size));
+    if (size == 0) {
+        FUZZ_CHECK(info.Codec.empty() && info.LjudNamn == start.LjudNamn && info.Bredd == start.Bredd);
+        return 0;
+    }
+
+    std::uint8_t head[1024] = {};
+    const std::size_t n = size < sizeof head ? size : sizeof head;
+    std::memcpy(head, data, n);
+    std::string codec;
+    for (int p = 5; p <= static_cast<int>(n) - 8; ++p) {
+        char up[4];
+        for (int i = 0; i < 4; ++i) {
+            const char c = static_cast<char>(head[p + i]);
+            up[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+        if (std::memcmp(up, "VIDS", 4) == 0)
+            codec = f.CodecNamn(BytesTillText(head, p + 4, p + 7));
+    }
+    FUZZ_CHECK(info.Codec == codec);
+
+    if (std::memcmp(head + 20, "hdrlavih", 8) == 0) {
+        FUZZ_CHECK(info.Bredd == LasLE32(head, 64) && info.Hojd == LasLE32(head, 68));
+        FUZZ_CHECK(info.Frames == LasLE32(head, 48));
+        std::int8_t ljud = static_cast<std::int8_t>(head[56]);
+        if (ljud > 0)
+            --ljud;
+        FUZZ_CHECK(info.AntalLjud == ljud);
+        const auto us = static_cast<std::uint32_t>(LasLE32(head, 32));
+        FUZZ_CHECK(info.Fps >= 0.0 && (us != 0 || info.Fps == 0.0));
+        FUZZ_CHECK(us == 0 || info.Fps == static_cast<double>(1.0L / (static_cast<long double>(us) / 1000000.0L)));
+        const auto whole = static_cast<std::int64_t>(info.Fps);
+        FUZZ_CHECK(info.Langd == (whole == 0 ? 0 : static_cast<std::int32_t>(std::int64_t(info.Frames) / whole)));
+    } else {
+        FUZZ_CHECK(info.Bredd == start.Bredd && info.Hojd == start.Hojd && info.Frames == start.Frames &&
+                   info.Langd == start.Langd && info.Fps == start.Fps && info.AntalLjud == start.AntalLjud);
+    }
+    FUZZ_CHECK(!info.LjudNamn.empty() && info.LjudNamn != start.LjudNamn);
+    // The list row of the file check formats whatever came out.
+    (void)SekTillTid(info.Langd);
+    return 0;
+}

@@ -1,0 +1,143 @@
+// Wine registry files as anything. Byte 0 picks the file the rest becomes
+// (the prefix's system.reg or user.reg, or the program's own), then:
+// - the parser's tree is walked: every key is found again by its path and
+//   every value by its name, and a value written into the text reads back;
+// - the program runs over it: the main window is created (settings load,
+//   registry merge, discovery) and closed (settings store).
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "fuzz_support.h"
+#include "platform/error.h"
+#include "platform/events.h"
+#include "platform/headless/headless.h"
+#include "platform/posix/wine_registry.h"
+#include "platform/posix/wine_registry_file.h"
+#include "platform/registry.h"
+#include "shell/avi_form.h"
+
+namespace {
+
+using fuzzsupport::workDir;
+using platform::posix::RegistryFile;
+using platform::posix::RegistryValue;
+
+std::string keyPath(const RegistryFile& f, std::int32_t k)
+{
+    std::string path;
+    for (; k > 0; k = f.key(k).parent)
+        path = path.empty() ? f.key(k).name : f.key(k).name + "\\" + path;
+    return path;
+}
+
+bool sameValue(const RegistryValue& a, const RegistryValue& b)
+{
+    return a.type == b.type && a.text == b.text && a.data == b.data;
+}
+
+// Whether the text parses; walks its tree when it does.
+bool walkTree(const std::string& content, std::string_view extra)
+{
+    std::optional<RegistryFile> parsed;
+    try {
+        parsed.emplace(RegistryFile::parse(content, "fuzz.reg"));
+    } catch (const platform::Error&) {
+        return false;
+    }
+    const RegistryFile& f = *parsed;
+    std::vector<std::int32_t> todo{0};
+    int visited = 0;
+    while (!todo.empty() && visited < 2000) {
+        const std::int32_t k = todo.back();
+        todo.pop_back();
+        ++visited;
+        const std::string path = keyPath(f, k);
+        FUZZ_CHECK(f.find(path) == k);
+        for (const RegistryValue& v : f.key(k).values)
+            FUZZ_CHECK(f.findValue(k, v.name) != nullptr);
+        (void)f.resolve(path);
+        for (const std::int32_t child : f.key(k).children) {
+            FUZZ_CHECK(f.key(child).parent == k);
+            todo.push_back(child);
+        }
+    }
+
+    // A value written into a key (existing or new) reads back as written.
+    RegistryValue v;
+    v.name = std::string(extra.substr(0, extra.size() / 2));
+    v.data = std::string(extra.substr(extra.size() / 2));
+    v.type = platform::posix::kRegSz;
+    v.text = true;
+    for (const std::string& path : {keyPath(f, static_cast<std::int32_t>(f.key(0).children.empty() ? 0 : f.key(0).children.back())),
+                                    std::string("Software\\Kanalgrus\\Klippvu")}) {
+        if (path.empty())
+            continue;
+        RegistryFile again;
+        const std::string text = f.withValue(path, v);
+        try {
+            again = RegistryFile::parse(text, "again.reg");
+        } catch (const platform::Error& e) {
+            std::fprintf(stderr, "written text does not parse: %s\n", e.what());
+            FUZZ_CHECK(false);
+        }
+        const RegistryValue* back = again.findValue(again.find(path), v.name);
+        FUZZ_CHECK(back != nullptr && sameValue(*back, v));
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const std::string files[] = {
+        workDir().file("prefix/system.reg"),
+        workDir().file("prefix/user.reg"),
+        workDir().file("config/klippvy/system.reg"),
+        workDir().file("config/klippvy/user.reg"),
+    };
+    for (const std::string& f : files) {
+        ::unlink(f.c_str());
+        ::unlink((f + ".lock").c_str());
+    }
+    const std::string content(reinterpret_cast<const char*>(data + 1), size - 1);
+    fuzzsupport::writeFile(files[data[0] & 3], content);
+    platform::posix::forgetCachedRegistry();
+
+    const int target = data[0] & 3;
+    const bool parses = walkTree(content, std::string_view(content).substr(0, 24));
+    // Without a prefix system.reg and with an own one that parses (or none),
+    // nothing stands in the way of storing the settings.
+    const bool storeMustWork = target != 0 && (target != 2 || parses);
+
+    static const std::string codecs = [] {
+        const std::string p = workDir().file("Codecs.dat");
+        fuzzsupport::writeFile(p, "[XVID]\nDesc=x\n[cvid]\n[MRLE]\n[iv50]\nDLL=a.dll\n");
+        return p;
+    }();
+    platform::headless::reset();
+    {
+        TAviForm form(codecs);
+        FUZZ_CHECK(form.Codecs.size() >= static_cast<std::size_t>(form.AntalCodecs));
+        for (std::int32_t i = 0; i < form.AntalCodecs; ++i)
+            (void)form.CodecNamn(form.Codecs[static_cast<std::size_t>(i)].FourCC);
+        form.CMPEG.setChecked(data[0] & 4);
+        form.PreviewerPath = content.substr(0, 16);
+        platform::dispatch([&] { form.FormCloseQuery(); });
+    }
+
+    platform::posix::forgetCachedRegistry();
+    if (storeMustWork) {
+        platform::Registry reg(platform::RootKey::LocalMachine);
+        FUZZ_CHECK(reg.openKeyReadOnly("\\Software\\Kanalgrus\\Klippvu"));
+        FUZZ_CHECK(reg.readInteger("CheckMPEG") == ((data[0] & 4) ? 1 : 0));
+        const std::string previewer = content.substr(0, 16);
+        FUZZ_CHECK(reg.readString("Previewer") == previewer.substr(0, previewer.find('\0')));
+    }
+    return 0;
+}

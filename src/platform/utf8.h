@@ -1,0 +1,21 @@
+#pragma once
+// Encoding and decoding UTF-8, the text form used everywhere inside.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Appends the code point as UTF-8.
+void appendUtf8(std::string& out, char32_t cp);
+
+// The well-formed UTF-8 sequence at s[i]: stores its code point and returns
+// its length, or returns 0 (overlong forms, surrogates and code points past
+// U+10FFFF are not well-formed).
+std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp);
+
+// Up to count characters (code points) of UTF-8 text from character first
+// on, counting from 0; empty when the text is shorter.
+std::string utf8Substring(std::string_view text, std::size_t first, std::size_t count);
+
+} // namespace platform

@@ -1,0 +1,400 @@
+// Files that a user or a broken disk can hand the program and that are no
+// parser input: things that are not regular files, paths the system
+// refuses, films that change or fail while they are read, and huge
+// garbage where the program reads its codec list and the registry.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <utility>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "avi_builder.h"
+#include "inspect/bytes.h"
+#include "inspect/mpeg_scanner.h"
+#include "platform/application.h"
+#include "platform/error.h"
+#include "platform/file_stream.h"
+#include "platform/ini_file.h"
+
+namespace fs = std::filesystem;
+namespace headless = platform::headless;
+using platform::Application;
+
+namespace {
+
+const char* const kCodecsDat = "[XVID]\nDesc=XviD MPEG-4\n";
+
+class HostileFilesTest : public AppFixture {
+protected:
+    HostileFilesTest() : lcAll_("LC_ALL", "C") {}
+    ~HostileFilesTest() override
+    {
+        platform::setFileOpenerForTesting({});
+        setMpegReadSizeForTesting(0);
+    }
+
+    TAviForm& form()
+    {
+        if (!form_)
+            makeForm(kCodecsDat);
+        return *form_;
+    }
+
+    std::string skriv(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = dir().file(name);
+        testsupport::writeFile(path, bytes);
+        return path;
+    }
+
+    std::vector<std::string> underposter(int row)
+    {
+        std::vector<std::string> out;
+        for (int k = 0; k < form().FilmLista.subItemCount(row); ++k)
+            out.push_back(form().FilmLista.subItem(row, k));
+        return out;
+    }
+
+    // The window at rest after a batch: flags, caption, title, gauge, menus.
+    void expectAtRest()
+    {
+        TAviForm& f = form();
+        EXPECT_FALSE(f.Avbrytbar);
+        EXPECT_FALSE(f.Avbryt);
+        EXPECT_EQ(f.caption(), "Klippvy 0.2");
+        EXPECT_EQ(Application::title(), "Klippvy");
+        EXPECT_EQ(f.Status.progress(), 0);
+        EXPECT_FALSE(f.Status.showText());
+        EXPECT_TRUE(f.Arkiv1.enabled() && f.Listan1.enabled() && f.Instllningar1.enabled() && f.Hjlp1.enabled());
+        EXPECT_EQ(f.FilmLista.cursor(), platform::Cursor::Default);
+    }
+
+    // Runs the check command over the files as the user picks them.
+    void batch(const std::vector<std::string>& files)
+    {
+        headless::queueOpenDialogResult(files);
+        form().ppna1Click();
+    }
+
+private:
+    testsupport::ScopedEnv lcAll_;
+};
+
+// An MPEG video elementary stream of about `bytes` bytes: a sequence header
+// of 352 x 288 at 25 frames per second, then pictures.
+std::string mpegOf(std::size_t bytes)
+{
+    return avibuilder::mpeg(static_cast<int>(bytes / 8));
+}
+
+// The running time in the length column ("*HH:MM:SS") in seconds.
+int seconds(const std::string& column)
+{
+    int h = 0, m = 0, s = 0;
+    if (std::sscanf(column.c_str(), "*%d:%d:%d", &h, &m, &s) != 3)
+        return -1;
+    return h * 3600 + m * 60 + s;
+}
+
+TEST_F(HostileFilesTest, WhatIsNoRegularFileOrCannotBeReachedIsShownAndTheBatchGoesOn)
+{
+    TAviForm& f = form();
+    const std::string fifo = dir().file("fifo.mpg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string mapp = dir().file("mapp.avi");
+    fs::create_directory(mapp);
+    const std::string loop = dir().file("loop.avi");
+    ASSERT_EQ(::symlink(dir().file("loop2.avi").c_str(), loop.c_str()), 0);
+    ASSERT_EQ(::symlink(loop.c_str(), dir().file("loop2.avi").c_str()), 0);
+    const std::string tooLong = dir().file(std::string(300, 'x') + ".avi");
+    const std::string notDir = skriv("vanlig.mpg", mpegOf(4000)) + "/film.avi";
+    const std::string good = skriv("film.mpg", mpegOf(4000));
+
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {fifo, "det är ingen vanlig fil"},
+        {"/dev/zero", "det är ingen vanlig fil"},
+        {mapp, "det är en mapp"},
+        {loop, "för många symboliska länkar"},
+        {tooLong, "namnet är för långt"},
+        {notDir, "en del av sökvägen är ingen mapp"},
+    };
+    std::vector<std::string> files;
+    for (const auto& c : cases)
+        files.push_back(c.path);
+    files.push_back(good);
+    batch(files);
+
+    const int n = static_cast<int>(std::size(cases));
+    ASSERT_EQ(f.FilmLista.rowCount(), n + 1);
+    const auto& boxes = headless::messageBoxes();
+    ASSERT_EQ(boxes.size(), std::size(cases));
+    for (int r = 0; r < n; ++r) {
+        const auto& c = cases[r];
+        SCOPED_TRACE(c.path.substr(0, 80));
+        EXPECT_EQ(f.FilmLista.caption(r), c.path);
+        EXPECT_EQ(underposter(r), std::vector<std::string>(6));
+        EXPECT_EQ(boxes[static_cast<std::size_t>(r)].caption,
+                  "Klippvy [" + std::to_string(r + 1) + "/" + std::to_string(n + 1) + "]");
+        EXPECT_EQ(boxes[static_cast<std::size_t>(r)].text, "Kan inte öppna filen \"" + c.path + "\": " + c.reason);
+    }
+    EXPECT_EQ(f.FilmLista.subItem(n, 1), "MPEG Video");
+    EXPECT_EQ(f.FilmLista.subItem(n, 2), "352 X 288");
+    expectAtRest();
+}
+
+TEST_F(HostileFilesTest, FilmThatShrinksOrGrowsWhileScannedEndsWithASaneRow)
+{
+    TAviForm& f = form();
+    // Larger than one read of the scanner, so that it reads on after the change.
+    const std::string stream = mpegOf(3u << 20);
+    const std::string path = skriv("film.mpg", stream);
+    const std::string after = skriv("sist.mp3", "ID3\x03");
+
+    batch({path});
+    const int whole = seconds(f.FilmLista.subItem(0, 3));
+    ASSERT_GT(whole, 0);
+
+    const struct {
+        const char* what;
+        std::uintmax_t newSize;
+    } cases[] = {
+        {"cut to a half", stream.size() / 2},
+        {"cut to nothing", 0},
+        {"grown to twice", stream.size() * 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writeFile(path, stream);
+        f.FilmLista.clear();
+        headless::reset();
+        headless::atProcessMessagesCall(100, [&] {
+            if (c.newSize > stream.size()) {
+                // The stream once more: its header is skipped, its pictures count.
+                std::FILE* out = std::fopen(path.c_str(), "ab");
+                ASSERT_NE(out, nullptr);
+                std::fwrite(stream.data(), 1, stream.size(), out);
+                std::fclose(out);
+            } else {
+                fs::resize_file(path, c.newSize);
+            }
+        });
+        batch({path, after});
+
+        ASSERT_EQ(f.FilmLista.rowCount(), 2);
+        EXPECT_EQ(f.FilmLista.subItemCount(0), 6);
+        EXPECT_EQ(f.FilmLista.subItem(0, 0), "3 MB");
+        EXPECT_EQ(f.FilmLista.subItem(0, 1), "MPEG Video");
+        EXPECT_EQ(f.FilmLista.subItem(0, 2), "352 X 288");
+        EXPECT_EQ(f.FilmLista.subItem(0, 4), "25.000");
+        const int length = seconds(f.FilmLista.subItem(0, 3));
+        if (c.newSize > stream.size()) {
+            EXPECT_GT(length, whole);
+        } else {
+            EXPECT_GT(length, 0);
+            EXPECT_LT(length, whole);
+        }
+        EXPECT_EQ(f.FilmLista.subItem(1, 1), "MP3-ljud");
+        EXPECT_TRUE(headless::messageBoxes().empty());
+        expectAtRest();
+    }
+}
+
+// A file in memory whose bytes from `bad` on cannot be read, as on a
+// damaged disk; or whose size cannot be taken.
+class DamagedFile final : public platform::FileSource {
+public:
+    DamagedFile(std::string path, std::string bytes, std::int64_t bad, bool sizeFails, bool& closed,
+                std::function<void()> beforeFailing)
+        : path_(std::move(path)), bytes_(std::move(bytes)), bad_(bad), sizeFails_(sizeFails), closed_(closed),
+          beforeFailing_(std::move(beforeFailing))
+    {
+        closed_ = false;
+    }
+    ~DamagedFile() override { closed_ = true; }
+
+    std::size_t read(void* buffer, std::size_t count) override
+    {
+        const auto size = static_cast<std::int64_t>(bytes_.size());
+        const std::int64_t end = std::min<std::int64_t>(pos_ + static_cast<std::int64_t>(count), size);
+        if (pos_ <= bad_ && bad_ < end) {
+            // Escape pressed just before the read of the block that fails
+            // (not before a large read that a scanner may retry in blocks).
+            if (bad_ - pos_ < 512)
+                beforeFailing_();
+            fail("Kan inte läsa filen");
+        }
+        const std::size_t n = end > pos_ ? static_cast<std::size_t>(end - pos_) : 0;
+        std::copy_n(bytes_.data() + pos_, n, static_cast<char*>(buffer));
+        pos_ += static_cast<std::int64_t>(n);
+        return n;
+    }
+    void seek(std::int64_t position) override { pos_ = position; }
+    std::int64_t position() override { return pos_; }
+    std::int64_t size() override
+    {
+        if (sizeFails_) {
+            beforeFailing_();
+            fail("Kan inte läsa storleken på filen");
+        }
+        return static_cast<std::int64_t>(bytes_.size());
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& what) const
+    {
+        throw platform::Error(what + " \"" + path_ + "\": in- eller utmatningsfel");
+    }
+
+    std::string path_;
+    std::string bytes_;
+    std::int64_t pos_ = 0;
+    std::int64_t bad_;
+    bool sizeFails_;
+    bool& closed_;
+    std::function<void()> beforeFailing_;
+};
+
+TEST_F(HostileFilesTest, ReadThatFailsInTheMiddleEndsTheScanAndTheBatchGoesOn)
+{
+    TAviForm& f = form();
+    // An AVI whose size chain leads to its second stream's format at 4000,
+    // past the head that the file check and the reader read first.
+    std::string avi = avibuilder::bygg({});
+    avi.resize(6000, '\0');
+    const auto* b = reinterpret_cast<const std::uint8_t*>(avi.data());
+    const std::int32_t a = LasLE32(b, 28);
+    const std::int32_t strl = LasLE32(b, a + 36);
+    avibuilder::Avi far;
+    far.strhStorlek = static_cast<std::uint32_t>(4000 - 68 - a - strl);
+    far.moviBytes = 6000;
+    const std::string aviPath = skriv("film.avi", avibuilder::bygg(far));
+    const std::string mpegPath = skriv("film.mpg", mpegOf(200000));
+    const std::string after = skriv("sist.mp3", "ID3\x03");
+
+    const struct {
+        const char* what;
+        std::string path;
+        std::int64_t bad;
+        int failingOpen;  // which open of the file is damaged (the file check's is the first)
+        bool sizeFails;
+        std::vector<std::string> row;
+    } cases[] = {
+        {"MPEG read", mpegPath, 100000, 2, false, {"195 KB", "MPEG Video", "352 X 288", "Avbruten", "25.000", ""}},
+        {"MPEG size", mpegPath, -1, 2, true, {"195 KB", "Okänd [Avbruten kontroll]", "", "Avbruten", "", ""}},
+        {"AVI read", aviPath, 4000, 2, false, {"6 KB", "", "", "", "", ""}},
+        {"file check read", mpegPath, 10, 1, false, {"", "", "", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.FilmLista.clear();
+        headless::reset();
+        const std::string bytes = testsupport::readFile(c.path);
+        int opens = 0;
+        bool closed = true;
+        platform::setFileOpenerForTesting([&](const std::string& p) -> std::unique_ptr<platform::FileSource> {
+            if (p != c.path || ++opens != c.failingOpen)
+                return platform::openNativeFile(p);
+            // An Escape pressed as it fails must not reach the next scan.
+            return std::make_unique<DamagedFile>(p, bytes, c.bad, c.sizeFails, closed,
+                                                 [&f] { f.FormKeyDown(platform::keys::Escape); });
+        });
+        batch({c.path, mpegPath, after});
+        platform::setFileOpenerForTesting({});
+
+        EXPECT_EQ(opens, 2 + (c.path == mpegPath ? 2 : 0) - (c.failingOpen == 1 ? 1 : 0));
+        EXPECT_TRUE(closed);
+        ASSERT_EQ(f.FilmLista.rowCount(), 3);
+        EXPECT_EQ(underposter(0), c.row);
+        const auto& boxes = headless::messageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Klippvy [1/3]");
+        EXPECT_EQ(boxes[0].text.find(c.sizeFails ? "Kan inte läsa storleken på filen \"" : "Kan inte läsa filen \""), 0u)
+            << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(c.path + "\": in- eller utmatningsfel"), std::string::npos);
+        // The next file is scanned to its end, not cut short.
+        EXPECT_EQ(f.FilmLista.subItem(1, 1), "MPEG Video");
+        EXPECT_EQ(f.FilmLista.subItem(1, 3).substr(0, 1), "*");
+        EXPECT_EQ(f.FilmLista.subItem(2, 1), "MP3-ljud");
+        expectAtRest();
+    }
+}
+
+// Several megabytes of garbage where the program reads its codec list and
+// the Wine registry: it starts all the same, with what it could read.
+TEST_F(HostileFilesTest, GarbageCodecListOrRegistryStartsTheProgram)
+{
+    std::mt19937 rng(20261222);
+    const auto randomBytes = [&rng](std::size_t n) {
+        std::string s(n, '\0');
+        for (char& c : s)
+            c = static_cast<char>(rng());
+        return s;
+    };
+    const auto timed = [](const char* what, auto&& start) {
+        const auto t0 = std::chrono::steady_clock::now();
+        start();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
+        std::printf("[ time     ] %s: %.2f s\n", what, took.count());
+        ::testing::Test::RecordProperty(what, std::to_string(took.count()));
+    };
+
+    // Random bytes, and the worst case of a list: sections without end.
+    std::string sections;
+    while (sections.size() < (1u << 20))
+        sections += "[" + randomBytes(4) + "]\nDesc=" + randomBytes(3) + "\n";
+    const std::pair<const char*, std::string> lists[] = {
+        {"Codecs.dat of 6 MB of random bytes", randomBytes(6u << 20)},
+        {"Codecs.dat of 1 MB of sections", sections},
+    };
+    for (const auto& [what, codecs] : lists) {
+        timed(what, [&] { makeForm(codecs); });
+        const platform::IniFile ini(codecsPath());
+        EXPECT_EQ(form_->AntalCodecs, static_cast<std::int32_t>(ini.sections().size())) << what;
+        EXPECT_TRUE(headless::messageBoxes().empty()) << what;
+    }
+
+    // A system.reg of random bytes cannot be parsed: the error is shown and
+    // the rest of the start skipped.
+    const std::string systemReg = prefix() + "/system.reg";
+    testsupport::writeFile(systemReg, randomBytes(6u << 20));
+    platform::posix::forgetCachedRegistry();
+    headless::reset();
+    timed("system.reg of 6 MB of random bytes", [&] { makeForm(kCodecsDat); });
+    ASSERT_EQ(headless::messageBoxes().size(), 1u);
+    EXPECT_NE(headless::messageBoxes()[0].text.find(systemReg), std::string::npos);
+    EXPECT_EQ(form_->AntalCodecs, 1);
+
+    // A registry that parses, full of codec registrations with random names.
+    std::string reg = "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n";
+    const std::string icm = "[System\\\\CurrentControlSet\\\\Control\\\\MediaResources\\\\icm\\\\";
+    int keys = 0;
+    while (reg.size() < (5u << 20)) {
+        std::string name;
+        for (int i = 0; i < 9; ++i)
+            name.push_back(static_cast<char>('A' + rng() % 26));
+        reg += icm + (keys % 2 ? "vidc." + name.substr(0, 4) : name) + "] 1797908443\n\"FriendlyName\"=\"" + name +
+               "\"\n\"Driver\"=\"" + name + ".dll\"\n\n";
+        ++keys;
+    }
+    testsupport::writeFile(systemReg, reg);
+    platform::posix::forgetCachedRegistry();
+    headless::reset();
+    timed("system.reg of 5 MB of codec registrations", [&] { makeForm(kCodecsDat); });
+    EXPECT_TRUE(headless::messageBoxes().empty());
+    EXPECT_GT(form_->AntalCodecs, 1000);
+}
+
+} // namespace
