@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "info/info_form.h"
 #include "platform/headless/headless.h"
@@ -38,6 +40,23 @@ protected:
         form_ = std::make_unique<TAviForm>(codecsPath());
         info_ = std::make_unique<TInfoFrm>();
         return *form_;
+    }
+
+    // A file of the given bytes in the test's directory; its path.
+    std::string skriv(const std::string& name, const std::string& bytes) const
+    {
+        const std::string path = dir_.file(name);
+        testsupport::writeFile(path, bytes);
+        return path;
+    }
+
+    // The sub-item texts of a row of the main window.
+    std::vector<std::string> underposter(int row) const
+    {
+        std::vector<std::string> out;
+        for (int k = 0; k < form_->FilmLista.subItemCount(row); ++k)
+            out.push_back(form_->FilmLista.subItem(row, k));
+        return out;
     }
 
     std::string codecsPath() const { return dir_.file("Codecs.dat"); }

@@ -53,21 +53,6 @@ protected:
         return row;
     }
 
-    std::string skriv(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = dir().file(name);
-        testsupport::writeFile(path, bytes);
-        return path;
-    }
-
-    std::vector<std::string> underposter(int row)
-    {
-        std::vector<std::string> out;
-        for (int k = 0; k < form().FilmLista.subItemCount(row); ++k)
-            out.push_back(form().FilmLista.subItem(row, k));
-        return out;
-    }
-
     static std::vector<Box> rutor()
     {
         std::vector<Box> out;
