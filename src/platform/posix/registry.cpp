@@ -279,7 +279,10 @@ std::string replacementTarget(const std::string& path, mode_t& mode)
 // beside the file.
 std::string temporaryPrefix(const std::string& target)
 {
-    return "." + target.substr(target.rfind('/') + 1) + ".";
+    std::string prefix(1, '.');
+    prefix.append(target, target.rfind('/') + 1);
+    prefix.push_back('.');
+    return prefix;
 }
 constexpr std::size_t kTemporarySuffix = 6;
 

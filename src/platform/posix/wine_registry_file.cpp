@@ -532,7 +532,7 @@ std::string formatRegistryValue(const RegistryValue& value)
 {
     std::string out;
     if (value.name.empty()) {
-        out = "@";
+        out.push_back('@');
     } else {
         out.push_back('"');
         out += escapeRegistryText(value.name, '"');

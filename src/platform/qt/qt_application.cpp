@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "platform/backend.h"
@@ -35,7 +36,20 @@ char* g_argv[] = {g_arg0, nullptr};
 QString g_title;
 bool g_inExec = false;
 bool g_quitPending = false;
-std::chrono::steady_clock::time_point g_lastProcessed;
+// processMessages comes once per block of a scan, so its clock is read
+// hundreds of thousands of times a second: the coarse clock (a few
+// milliseconds' resolution, no hardware counter read) is ample for the
+// interval and costs a third of the precise one.
+std::chrono::nanoseconds throttleClock()
+{
+#ifdef CLOCK_MONOTONIC_COARSE
+    timespec ts{};
+    if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) == 0)
+        return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+#endif
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
+std::chrono::nanoseconds g_lastProcessed{};
 
 std::vector<DeferredPeer*> g_dirty;
 bool g_flushPosted = false;
@@ -232,12 +246,12 @@ void runMessageLoop(Form&)
 
 void processMessages()
 {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = throttleClock();
     if (now - g_lastProcessed < kProcessInterval)
         return;
     flushPending();
     QCoreApplication::processEvents();
-    g_lastProcessed = std::chrono::steady_clock::now();
+    g_lastProcessed = throttleClock();
 }
 
 void quit()

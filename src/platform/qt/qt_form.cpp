@@ -61,8 +61,14 @@ public:
         if (!bar())
             return;
         const std::int64_t v = std::clamp<std::int64_t>(gauge_.progress(), 0, std::max<std::int64_t>(gauge_.maxValue(), 0));
+        // QProgressBar::setValue repaints at once, and the new text paints it
+        // again with the next event round: with updates held, it is painted
+        // once, in that round.
+        const bool updates = bar()->updatesEnabled();
+        bar()->setUpdatesEnabled(false);
         bar()->setValue(static_cast<int>(v >> shift_));
         bar()->setFormat(QString::number(gauge_.percent()) + QLatin1Char('%'));
+        bar()->setUpdatesEnabled(updates);
     }
 
 protected:

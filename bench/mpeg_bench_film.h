@@ -1,0 +1,87 @@
+#pragma once
+// A temporary directory with a 256 MB MPEG-like stream for the scan
+// benchmarks: a sequence header, then picture start codes every 4 to 20 KB
+// and slice start codes every 100 to 1000 bytes, random bytes in between.
+// Also an empty Codecs.dat and an empty Wine prefix and settings directory.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/file_stream.h"
+
+constexpr std::int64_t kStorlek = std::int64_t(256) << 20;
+
+class Fil {
+public:
+    Fil()
+    {
+        std::random_device rd;
+        dir_ = std::filesystem::temp_directory_path() / ("klippvy-bench-" + std::to_string(rd()));
+        std::filesystem::create_directories(dir_);
+        path_ = (dir_ / "film.mpg").string();
+
+        std::mt19937_64 rng(42);
+        std::vector<std::uint8_t> b;
+        b.reserve(static_cast<std::size_t>(kStorlek) + 4096);
+        const std::uint8_t huvud[12] = {0, 0, 1, 0xB3, 0x2D, 0x02, 0x40, 0x13, 0x12, 0x34, 0xE5, 0x80};
+        b.insert(b.end(), huvud, huvud + 12);
+        std::int64_t tillBild = 0;
+        while (static_cast<std::int64_t>(b.size()) < kStorlek) {
+            if (tillBild <= 0) {
+                const std::uint8_t bild[8] = {0, 0, 1, 0x00, 0x0F, 0xFF, 0xF8, 0x00};
+                b.insert(b.end(), bild, bild + 8);
+                tillBild = 4096 + static_cast<std::int64_t>(rng() % 16384);
+            }
+            const std::uint8_t slice[4] = {0, 0, 1, static_cast<std::uint8_t>(1 + rng() % 0xAF)};
+            b.insert(b.end(), slice, slice + 4);
+            const std::size_t n = 100 + rng() % 900;
+            for (std::size_t i = 0; i < n; i += 8) {
+                const std::uint64_t r = rng();
+                for (std::size_t k = 0; k < 8 && i + k < n; ++k)
+                    b.push_back(static_cast<std::uint8_t>(r >> (8 * k)));
+            }
+            tillBild -= static_cast<std::int64_t>(n + 4);
+        }
+        b.resize(static_cast<std::size_t>(kStorlek));
+        std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
+                                                     static_cast<std::streamsize>(b.size()));
+        std::ofstream(dir_ / "Codecs.dat");
+        ::setenv("WINEPREFIX", (dir_ / "prefix").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+        las(1 << 20); // into the page cache
+    }
+    ~Fil()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    Fil(const Fil&) = delete;
+    Fil& operator=(const Fil&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string codecs() const { return (dir_ / "Codecs.dat").string(); }
+
+    std::int64_t las(std::size_t storlek) const
+    {
+        platform::FileStream f(path_);
+        std::vector<char> buf(storlek);
+        std::int64_t total = 0;
+        while (const std::size_t n = f.read(buf.data(), buf.size()))
+            total += static_cast<std::int64_t>(n);
+        return total;
+    }
+
+private:
+    std::filesystem::path dir_;
+    std::string path_;
+};
+
+inline Fil& fil()
+{
+    static Fil f;
+    return f;
+}

@@ -1,0 +1,79 @@
+// The MPEG scan of a large page-cached file on the Qt backend, with the real
+// main window shown on the offscreen platform: the gauge, the growing length
+// column and the event rounds of a scan cost what they cost on the desktop.
+// Next to it the same scan into a main window that is never shown, so has no
+// widgets: what the widgets cost, measured in the same process.
+// bench/mpeg_scan_bench runs the same scan on the headless backend.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <QWindow>
+#include <cstdlib>
+
+#include "inspect/scan_runner.h"
+#include "mpeg_bench_film.h"
+#include "platform/application.h"
+#include "platform/qt/qt_backend.h"
+
+namespace {
+
+TAviForm* g_form = nullptr;
+TAviForm* g_neverShown = nullptr;
+
+void scan(benchmark::State& state, TAviForm& form)
+{
+    std::int32_t frames = 0;
+    for (auto _ : state) {
+        const MpegSkanning s = KorMpegSkanning(form, fil().path());
+        frames = s.info.Frames;
+        form.FilmLista.clear();
+        benchmark::DoNotOptimize(frames);
+    }
+    state.counters["frames"] = frames;
+    state.SetBytesProcessed(state.iterations() * kStorlek);
+}
+
+void BM_MpegScan(benchmark::State& state)
+{
+    scan(state, *g_form);
+}
+BENCHMARK(BM_MpegScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_MpegScanWindowNeverShown(benchmark::State& state)
+{
+    scan(state, *g_neverShown);
+}
+BENCHMARK(BM_MpegScanWindowNeverShown)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The program's own application object, so that it goes after the window.
+    QApplication app(argc, argv);
+    platform::Application::initialize(argc, argv);
+    platform::Application::setTitle("Klippvy");
+    fil(); // the film, and the settings directories, before the window reads them
+    {
+        TAviForm neverShown(fil().codecs());
+        TAviForm form(fil().codecs());
+        form.show();
+        QElapsedTimer t;
+        t.start();
+        const QWindow* window = platform::qt::widget(form)->windowHandle();
+        while ((!window || !window->isExposed()) && t.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        g_form = &form;
+        g_neverShown = &neverShown;
+
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        g_form = nullptr;
+        g_neverShown = nullptr;
+    }
+    return 0;
+}
