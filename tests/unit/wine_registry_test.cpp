@@ -265,15 +265,20 @@ TEST_F(WineRegistryTest, WrittenStringsReadBackAsTheyWere)
         "tab\tnewline\nbell\a\x01" "0 \x7f", "\xF0\x9F\x98\x80 emoji", "\xe5 not UTF-8 \xff\xfe", "ab\\x00e5cd",
         "\xC3\xA5" "1f",
     };
+    const auto name = [](std::size_t i) {
+        std::string n(1, 's');
+        n += std::to_string(i);
+        return n;
+    };
     Registry reg(RootKey::CurrentUser);
     ASSERT_TRUE(reg.openKey("\\Software\\Test", true));
     for (std::size_t i = 0; i < std::size(texts); ++i)
-        reg.writeString("s" + std::to_string(i), texts[i]);
+        reg.writeString(name(i), texts[i]);
     platform::posix::forgetCachedRegistry();
     Registry back(RootKey::CurrentUser);
     ASSERT_TRUE(back.openKeyReadOnly("\\Software\\Test"));
     for (std::size_t i = 0; i < std::size(texts); ++i)
-        EXPECT_EQ(back.readString("s" + std::to_string(i)), texts[i]) << i;
+        EXPECT_EQ(back.readString(name(i)), texts[i]) << i;
     const std::string file = readFile(dir_ / "config" / "klippvy" / "user.reg");
     EXPECT_EQ(file.find("\xC3"), std::string::npos) << "non-ASCII is written as \\x escapes";
 }
