@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
+#include "inspect/scan_runner.h"
 #include "platform/file_stream.h"
 
 constexpr std::int64_t kStorlek = std::int64_t(256) << 20;
@@ -84,4 +87,18 @@ inline Fil& fil()
 {
     static Fil f;
     return f;
+}
+
+// Scans the film into the window once per iteration.
+inline void skannaFilmen(benchmark::State& state, TAviForm& form)
+{
+    std::int32_t frames = 0;
+    for (auto _ : state) {
+        const MpegSkanning s = KorMpegSkanning(form, fil().path());
+        frames = s.info.Frames;
+        form.FilmLista.clear();
+        benchmark::DoNotOptimize(frames);
+    }
+    state.counters["frames"] = frames;
+    state.SetBytesProcessed(state.iterations() * kStorlek);
 }

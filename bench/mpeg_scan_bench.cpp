@@ -12,15 +12,7 @@ void BM_MpegScan(benchmark::State& state)
 {
     platform::headless::reset();
     TAviForm form(fil().codecs());
-    std::int32_t frames = 0;
-    for (auto _ : state) {
-        const MpegSkanning s = KorMpegSkanning(form, fil().path());
-        frames = s.info.Frames;
-        form.FilmLista.clear();
-        benchmark::DoNotOptimize(frames);
-    }
-    state.counters["frames"] = frames;
-    state.SetBytesProcessed(state.iterations() * kStorlek);
+    skannaFilmen(state, form);
 }
 
 void BM_Read512(benchmark::State& state)

@@ -22,28 +22,15 @@ namespace {
 TAviForm* g_form = nullptr;
 TAviForm* g_neverShown = nullptr;
 
-void scan(benchmark::State& state, TAviForm& form)
-{
-    std::int32_t frames = 0;
-    for (auto _ : state) {
-        const MpegSkanning s = KorMpegSkanning(form, fil().path());
-        frames = s.info.Frames;
-        form.FilmLista.clear();
-        benchmark::DoNotOptimize(frames);
-    }
-    state.counters["frames"] = frames;
-    state.SetBytesProcessed(state.iterations() * kStorlek);
-}
-
 void BM_MpegScan(benchmark::State& state)
 {
-    scan(state, *g_form);
+    skannaFilmen(state, *g_form);
 }
 BENCHMARK(BM_MpegScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_MpegScanWindowNeverShown(benchmark::State& state)
 {
-    scan(state, *g_neverShown);
+    skannaFilmen(state, *g_neverShown);
 }
 BENCHMARK(BM_MpegScanWindowNeverShown)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
