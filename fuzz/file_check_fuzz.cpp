@@ -17,12 +17,7 @@ using fuzzsupport::workDir;
 
 TAviForm& form()
 {
-    static std::unique_ptr<TAviForm> f = [] {
-        const std::string codecs = workDir().file("Codecs.dat");
-        fuzzsupport::writeFile(codecs, "[XVID]\nDesc=XviD\n[divx]\nDesc=DivX\n[MJPG]\nDesc=Motion JPEG\n");
-        return std::make_unique<TAviForm>(codecs);
-    }();
-    return *f;
+    return fuzzsupport::mainWindow("[XVID]\nDesc=XviD\n[divx]\nDesc=DivX\n[MJPG]\nDesc=Motion JPEG\n");
 }
 
 } // namespace

@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unistd.h>
+
+#include "shell/avi_form.h"
 
 namespace fuzzsupport {
 
@@ -73,5 +76,17 @@ inline void writeFile(const std::string& path, std::string_view bytes)
             std::abort();                                                                     \
         }                                                                                     \
     } while (0)
+
+// The main window of this process, created once (on the headless backend)
+// with a Codecs.dat of the given text in the working directory.
+inline TAviForm& mainWindow(std::string_view codecsDat)
+{
+    static std::unique_ptr<TAviForm> form = [codecsDat] {
+        const std::string codecs = workDir().file("Codecs.dat");
+        writeFile(codecs, codecsDat);
+        return std::make_unique<TAviForm>(codecs);
+    }();
+    return *form;
+}
 
 } // namespace fuzzsupport

@@ -1,7 +1,7 @@
-// TAviForm::KollaMPEG on any file, against the scan done literally: one
-// 512-byte read per block, each position tested byte by byte. Sometimes
-// Escape arrives at a chosen round of event processing, the file is read in
-// small pieces, or the file shrinks or grows while it is scanned.
+// TAviForm::KollaMPEG on any file, against the scan done literally
+// (tests/unit/mpeg_reference.h). Sometimes Escape arrives at a chosen round
+// of event processing, the file is read in small pieces, or the file shrinks
+// or grows while it is scanned.
 //
 // Input: byte 0 flags, byte 1 the event round, byte 2 a length; the rest is
 // the file.
@@ -18,6 +18,7 @@
 #include "inspect/mpeg_scanner.h"
 #include "inspect/number_format.h"
 #include "inspect/scan_runner.h"
+#include "mpeg_reference.h"
 #include "platform/headless/headless.h"
 #include "shell/avi_form.h"
 
@@ -27,96 +28,7 @@ using fuzzsupport::workDir;
 
 TAviForm& form()
 {
-    static std::unique_ptr<TAviForm> f = [] {
-        const std::string codecs = workDir().file("Codecs.dat");
-        fuzzsupport::writeFile(codecs, "");
-        return std::make_unique<TAviForm>(codecs);
-    }();
-    return *f;
-}
-
-struct Expected {
-    std::string codec = "Okänd";
-    std::int32_t bredd = 0, hojd = 0, frames = 0, langd = 0;
-    double fps = 0.0;
-    std::string sub[6] = {"-", "Kollar...", "", "", "", ""};
-    int calls = 0;
-};
-
-Expected scanLiterally(const std::uint8_t* file, std::size_t size, bool cmpeg, int escapeAt)
-{
-    Expected e;
-    bool hittad = false;
-    bool avbryt = false;
-    std::size_t pos = 0;
-    std::uint8_t b[512];
-    for (;;) {
-        const int got = static_cast<int>(std::min<std::size_t>(512, size - pos));
-        std::memcpy(b, file + pos, static_cast<std::size_t>(got));
-        pos += static_cast<std::size_t>(got);
-        if (got >= 7) {
-            int p = 0;
-            while (p < got - 12) {
-                int step = 0;
-                const std::uint32_t code = LasBE32(b, p);
-                if (code == 0x1B3 && !hittad) {
-                    if (b[p + 10] & 0x20) {
-                        e.bredd = b[p + 4] * 16 + (b[p + 5] >> 4);
-                        e.hojd = (b[p + 5] & 0x0F) * 256 + b[p + 6];
-                        if (GiltigStorlek(e.bredd, e.hojd) == 3) {
-                            e.fps = Bildfrekvens(b[p + 7] & 0x0F);
-                            if (e.fps != 0) {
-                                e.codec = "MPEG Video";
-                                e.sub[1] = "MPEG Video";
-                                e.sub[2] = std::to_string(e.bredd) + " X " + std::to_string(e.hojd);
-                                e.sub[4] = FormatFps(e.fps);
-                                e.sub[3] = "Kollar...";
-                                hittad = true;
-                                step += 12;
-                            }
-                        } else {
-                            e.bredd = 0;
-                            e.hojd = 0;
-                        }
-                    }
-                } else if (code == 0x100) {
-                    ++e.frames;
-                    step += 8;
-                }
-                if (step != 0)
-                    p += step;
-                else if (b[p + 2] != 0)
-                    p += 3;
-                else
-                    p += 1;
-                if (avbryt || (hittad && !cmpeg))
-                    break;
-            }
-            if (avbryt || (hittad && !cmpeg))
-                break;
-            if (hittad) {
-                e.langd = static_cast<std::int32_t>(e.frames / e.fps);
-                e.sub[3] = SekTillTid(e.langd);
-            }
-        }
-        if (++e.calls == escapeAt)
-            avbryt = true;
-        if (got == 512 && b[509] == 0 && b[510] == 0 && b[511] == 0)
-            pos -= 3;
-        if (got == 0)
-            break;
-    }
-    if (hittad && !avbryt) {
-        e.langd = static_cast<std::int32_t>(e.frames / e.fps);
-        e.sub[3] = "";
-    }
-    if (avbryt) {
-        if (!hittad)
-            e.codec = "Okänd [Avbruten kontroll]";
-        e.sub[3] = "Avbruten";
-        e.langd = 0;
-    }
-    return e;
+    return fuzzsupport::mainWindow("");
 }
 
 } // namespace
@@ -171,15 +83,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(s.info.Langd >= 0 && s.info.Frames >= 0);
 
     if (change == 0) {
-        const Expected e = scanLiterally(file, fileSize, cmpeg, escape ? round : 0);
-        FUZZ_CHECK(s.info.Codec == e.codec);
-        FUZZ_CHECK(s.info.Bredd == e.bredd && s.info.Hojd == e.hojd);
-        FUZZ_CHECK(s.info.Fps == e.fps);
-        FUZZ_CHECK(s.info.Frames == e.frames);
-        FUZZ_CHECK(s.info.Langd == e.langd);
-        for (int k = 0; k < 6; ++k)
-            FUZZ_CHECK(s.underposter[static_cast<std::size_t>(k)] == e.sub[k]);
-        FUZZ_CHECK(platform::headless::processMessagesCalls() == e.calls);
+        std::vector<mpegreferens::Handelse> handelser;
+        if (escape)
+            handelser.push_back({round, mpegreferens::Handelse::Escape});
+        const mpegreferens::Utfall e =
+            mpegreferens::referens(mpegreferens::Bytes(file, file + fileSize), cmpeg, handelser);
+        FUZZ_CHECK(s.info.Codec == e.info.Codec);
+        FUZZ_CHECK(s.info.Bredd == e.info.Bredd && s.info.Hojd == e.info.Hojd);
+        FUZZ_CHECK(s.info.Fps == e.info.Fps);
+        FUZZ_CHECK(s.info.Frames == e.info.Frames);
+        FUZZ_CHECK(s.info.Langd == e.info.Langd);
+        for (std::size_t k = 0; k < 6; ++k)
+            FUZZ_CHECK(s.underposter[k] == e.rad[k]);
+        FUZZ_CHECK(platform::headless::processMessagesCalls() == static_cast<int>(e.matare.size()));
         if (fileSize != 0)
             FUZZ_CHECK(f.Status.maxValue() == static_cast<std::int64_t>(fileSize));
     }

@@ -8,7 +8,7 @@
 int main(int argc, char** argv)
 {
     platform::Application::initialize(argc, argv);
-    platform::Application::setTitle("Klippvy");
+    platform::Application::setTitle(kProgramTitel);
 
     // The constructors set the globals AviForm and InfoFrm; creating the
     // main window runs FormCreate. The codec dialog stays hidden.

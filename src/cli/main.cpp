@@ -208,7 +208,7 @@ int main(int argc, char** argv)
     }
 
     platform::Application::initialize(argc, argv);
-    platform::Application::setTitle("Klippvy");
+    platform::Application::setTitle(kProgramTitel);
 
     Forlopp forlopp(platform::standardErrorIsTerminal());
     platform::headless::setMessageBoxHandler([&forlopp](const platform::headless::MessageBoxRecord& box) {

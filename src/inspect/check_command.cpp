@@ -28,7 +28,7 @@ public:
     ~RubrikVakt()
     {
         form_.setCaption(form_.ViloRubrik());
-        platform::Application::setTitle("Klippvy");
+        platform::Application::setTitle(kProgramTitel);
     }
     RubrikVakt(const RubrikVakt&) = delete;
     RubrikVakt& operator=(const RubrikVakt&) = delete;
@@ -64,8 +64,8 @@ void TAviForm::ppna1Click()
         raknare += '/';
         raknare += n;
         raknare += ']';
-        platform::Application::setTitle("Klippvy " + raknare);
-        setCaption("Klippvy 0.2 " + raknare);
+        platform::Application::setTitle(std::string(kProgramTitel) + " " + raknare);
+        setCaption(std::string(kFonsterRubrik) + " " + raknare);
         // An error is shown and the batch goes on with the next file.
         platform::dispatch([&] { KollaFil(filer[i - 1], fore + static_cast<int>(i) - 1); });
         FilmLista.repaint();

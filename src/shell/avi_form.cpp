@@ -8,10 +8,6 @@
 TAviForm* AviForm = nullptr;
 TInfoFrm* InfoFrm = nullptr;
 
-namespace {
-const char* const kRubrik = "Klippvy 0.2";
-}
-
 std::string FilnamnsDel(const std::string& path)
 {
     const auto sep = path.find_last_of("\\/:");
@@ -23,7 +19,7 @@ TAviForm::TAviForm(std::string codecsPath) : codecsPath_(std::move(codecsPath))
     AviForm = this;
     setMainForm(true);
 
-    setCaption(kRubrik);
+    setCaption(kFonsterRubrik);
     setBounds({192, 134, 716, 480});
     setPlacement(platform::Placement::ScreenCenter);
     setColour(platform::colours::ButtonFace);
@@ -169,5 +165,5 @@ void TAviForm::Avsluta1Click()
 
 std::string TAviForm::ViloRubrik() const
 {
-    return PreviewerPath.empty() ? std::string(kRubrik) : std::string(kRubrik) + " [" + FilnamnsDel(PreviewerPath) + "]";
+    return PreviewerPath.empty() ? std::string(kFonsterRubrik) : std::string(kFonsterRubrik) + " [" + FilnamnsDel(PreviewerPath) + "]";
 }

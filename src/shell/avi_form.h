@@ -17,6 +17,10 @@ namespace platform {
 class IniFile;
 }
 
+// The application title (task bar) and the main window's caption at rest.
+inline constexpr const char* kProgramTitel = "Klippvy";
+inline constexpr const char* kFonsterRubrik = "Klippvy 0.2";
+
 class TAviForm : public platform::Form {
 public:
     // codecsPath: the codec list to read; empty means "Codecs.dat" in the
