@@ -126,6 +126,7 @@ int main(int argc, char** argv)
     seed("mpeg_scanner_fuzz", "truncated_at_round_2", std::string("\x14\x01\x0b", 3) + m1v);
     seed("mpeg_scanner_fuzz", "grows_at_round_2", std::string("\x18\x01\x20", 3) + m1v);
     seed("mpeg_scanner_fuzz", "built", std::string("\0\0\0", 3) + avibuilder::mpeg(300));
+    seed("mpeg_scanner_fuzz", "empty_file", std::string("\0\0\x18", 3));
     seed("file_check_fuzz", "avi_holding_mpeg", std::string(1, '\0') + avibuilder::mpeg(100));
     seed("file_check_fuzz", "dat_holding_mpeg", std::string(1, '\4') + avibuilder::mpeg(100));
 

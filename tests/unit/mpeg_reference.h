@@ -56,7 +56,8 @@ inline Utfall referens(const Bytes& data, bool cmpeg, std::vector<Handelse> hand
             u.fel = true;
             break;
         }
-        std::memcpy(block, data.data() + pos, static_cast<std::size_t>(got));
+        if (got > 0)
+            std::memcpy(block, data.data() + pos, static_cast<std::size_t>(got));
         pos += got;
         const std::int64_t matare = pos;
         if (got >= 7) {

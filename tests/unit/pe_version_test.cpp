@@ -212,7 +212,8 @@ public:
         const std::size_t n = std::min(count, bytes_.size() - std::min(position_, bytes_.size()));
         if (read_ + n > failAfter_)
             throw platform::Error("Kan inte läsa filen: in- eller utmatningsfel");
-        std::memcpy(buffer, bytes_.data() + position_, n);
+        if (n > 0)
+            std::memcpy(buffer, bytes_.data() + position_, n);
         position_ += n;
         read_ += n;
         *highWater_ = std::max(*highWater_, read_);

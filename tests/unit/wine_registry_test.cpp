@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -360,21 +361,75 @@ TEST_F(WineRegistryTest, BrokenPrefixFileIsReported)
     }
 }
 
+namespace {
+
+// Root may write any file, so for root the test tree is handed to the user
+// "nobody" and the checks run in a child that has become that user. The
+// results come back as one character each.
+std::optional<std::string> asOrdinaryUser(const fs::path& tree, const std::function<std::string()>& checks)
+{
+    if (::geteuid() != 0)
+        return checks();
+    const uid_t nobody = 65534;
+    for (const auto& entry : fs::recursive_directory_iterator(tree))
+        if (::chown(entry.path().c_str(), nobody, nobody) != 0)
+            return std::nullopt;
+    if (::chown(tree.c_str(), nobody, nobody) != 0)
+        return std::nullopt;
+    int out[2];
+    if (::pipe(out) != 0)
+        return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(out[0]);
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(2);
+        platform::posix::forgetCachedRegistry();
+        const std::string results = checks();
+        const bool written = ::write(out[1], results.data(), results.size()) == static_cast<ssize_t>(results.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(out[1]);
+    std::string results;
+    char buffer[64];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        results.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return results;
+}
+
+} // namespace
+
 TEST_F(WineRegistryTest, FullAccessFollowsTheFileThatHoldsTheKey)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
     writeFile(prefixSystem(), kHeader + "[Shared\\\\Key]\n");
-    Registry reg(RootKey::LocalMachine);
-    EXPECT_TRUE(reg.keyHasFullAccess("\\Shared\\Key"));
-    fs::permissions(prefixSystem(), fs::perms::owner_read);
-    EXPECT_FALSE(reg.keyHasFullAccess("\\Shared\\Key"));
-    EXPECT_FALSE(reg.keyHasFullAccess("\\Shared\\Absent"));
-    ASSERT_TRUE(reg.openKey("\\Own\\Key", true));
-    EXPECT_TRUE(reg.keyHasFullAccess("\\Own\\Key"));
-    fs::permissions(ownSystem(), fs::perms::owner_read);
-    EXPECT_FALSE(reg.keyHasFullAccess("\\Own\\Key"));
-    EXPECT_FALSE(reg.openKey("\\Own\\Key", false));
+    fs::create_directories(dir_ / "config");
+    const fs::path prefix = prefixSystem();
+    const fs::path own = ownSystem();
+    const auto results = asOrdinaryUser(dir_, [&] {
+        std::string r;
+        const auto put = [&](bool b) { r += b ? '1' : '0'; };
+        Registry reg(RootKey::LocalMachine);
+        put(reg.keyHasFullAccess("\\Shared\\Key"));
+        fs::permissions(prefix, fs::perms::owner_read);
+        put(reg.keyHasFullAccess("\\Shared\\Key"));
+        put(reg.keyHasFullAccess("\\Shared\\Absent"));
+        put(reg.openKey("\\Own\\Key", true));
+        put(reg.keyHasFullAccess("\\Own\\Key"));
+        fs::permissions(own, fs::perms::owner_read);
+        put(reg.keyHasFullAccess("\\Own\\Key"));
+        put(reg.openKey("\\Own\\Key", false));
+        return r;
+    });
+    if (!results)
+        GTEST_SKIP() << "cannot become an ordinary user here";
+    // writable prefix, read-only prefix, absent key, own key made, writable
+    // own file, read-only own file, opening it for writing
+    EXPECT_EQ(*results, "1001100");
 }
 
 TEST_F(WineRegistryTest, RealPrefixWithImportedCodecs)
