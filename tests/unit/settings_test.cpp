@@ -143,12 +143,14 @@ TEST_F(SettingsTest, ChoosingThePreviewer)
 
 class PlayTest : public AppFixture {
 protected:
-    // A previewer that writes its arguments, one per line, to args.txt.
+    // A previewer that writes its arguments, one per line, to args.txt; the
+    // file appears whole, so its existence means it is complete.
     std::string makeRecorder()
     {
         const std::string script = dir().file("recorder.sh");
-        testsupport::writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                           dir().file("args.txt") + "\"\n");
+        const std::string args = dir().file("args.txt");
+        testsupport::writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + args +
+                                           ".part\" && mv \"" + args + ".part\" \"" + args + "\"\n");
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         return script;
     }
@@ -157,7 +159,6 @@ protected:
         const std::string path = dir().file("args.txt");
         for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return testsupport::readFile(path);
     }
 };
