@@ -94,6 +94,8 @@ TEST_F(AviReaderTest, FrameRateAndRunningTime)
         {33367, 3000, 1e6 / 33367, 3000 / 29},
         {1000000, 250, 1.0, 250},
         {1, 5000000, 1e6, 5},
+        // 1 / (40 / 1e6) is just below 25000 in double precision, 25000 in extended.
+        {40, 624975000u, 25000.0, 24999},
         // No rate at all, or one that truncates to 0: no length.
         {0, 250, 0.0, 0},
         {1000001, 250, 1e6 / 1000001, 0},

@@ -257,15 +257,19 @@ TEST_F(FileCheckTest, ReaderErrorLeavesNoRowSayingItIsBeingChecked)
     form();
     // The file check's own open succeeds; the AVI reader's fails.
     int opens = 0;
-    platform::setFileOpenerForTesting([&opens](const std::string& p) -> std::unique_ptr<platform::FileSource> {
-        if (++opens == 2)
+    std::vector<std::string> medanDenLases;
+    const int row = form().FilmLista.addRow(path);
+    platform::setFileOpenerForTesting([&](const std::string& p) -> std::unique_ptr<platform::FileSource> {
+        if (++opens == 2) {
+            medanDenLases = underposter(row);
             throw platform::Error("Kan inte läsa filen \"" + p + "\": in- eller utmatningsfel");
+        }
         return platform::openNativeFile(p);
     });
-    const int row = form().FilmLista.addRow(path);
     EXPECT_THROW(form().KollaFil(path, row), platform::Error);
     platform::setFileOpenerForTesting({});
     const std::string storlek = std::to_string(fs::file_size(path)) + " bytes";
+    EXPECT_EQ(medanDenLases, (std::vector<std::string>{storlek, "Kollar...", "", "", "", ""}));
     EXPECT_EQ(underposter(row), (std::vector<std::string>{storlek, "", "", "", "", ""}));
 }
 
