@@ -38,16 +38,9 @@ bool sameValue(const RegistryValue& a, const RegistryValue& b)
     return a.type == b.type && a.text == b.text && a.data == b.data;
 }
 
-// Whether the text parses; walks its tree when it does.
-bool walkTree(const std::string& content, std::string_view extra)
+// Every key is found again by its path and every value by its name.
+void walkKeys(const RegistryFile& f)
 {
-    std::optional<RegistryFile> parsed;
-    try {
-        parsed.emplace(RegistryFile::parse(content, "fuzz.reg"));
-    } catch (const platform::Error&) {
-        return false;
-    }
-    const RegistryFile& f = *parsed;
     std::vector<std::int32_t> todo{0};
     int visited = 0;
     while (!todo.empty() && visited < 2000) {
@@ -64,6 +57,25 @@ bool walkTree(const std::string& content, std::string_view extra)
             todo.push_back(child);
         }
     }
+}
+
+// Whether the text parses strictly; walks its tree when it does, and the
+// tolerant one always. Tolerant parsing never fails, and passes over nothing
+// in a text that parses strictly (it also takes some that do not).
+bool walkTree(const std::string& content, std::string_view extra)
+{
+    const RegistryFile tolerant = RegistryFile::parse(content, "fuzz.reg", RegistryFile::Parsing::Tolerant);
+    FUZZ_CHECK((tolerant.skippedLines() == 0) == tolerant.problem().empty());
+    std::optional<RegistryFile> parsed;
+    try {
+        parsed.emplace(RegistryFile::parse(content, "fuzz.reg"));
+    } catch (const platform::Error&) {
+        walkKeys(tolerant);
+        return false;
+    }
+    FUZZ_CHECK(tolerant.skippedLines() == 0);
+    walkKeys(*parsed);
+    const RegistryFile& f = *parsed;
 
     // A value written into a key (existing or new) reads back as written.
     RegistryValue v;
@@ -105,6 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ::unlink(f.c_str());
         ::unlink((f + ".lock").c_str());
     }
+    static const bool quiet = [] {
+        platform::posix::setRegistryWarningHandlerForTesting([](const std::string& text) { FUZZ_CHECK(!text.empty()); });
+        return true;
+    }();
+    (void)quiet;
     const std::string content(reinterpret_cast<const char*>(data + 1), size - 1);
     fuzzsupport::writeFile(files[data[0] & 3], content);
     platform::posix::forgetCachedRegistry();

@@ -61,9 +61,11 @@ void TAviForm::InfoClick()
     f.FilLBL.setCaption(film);
     f.CodecLBL.setCaption(e->Namn + "  (FourCC-id: " + e->FourCC + ")");
     const std::string driver = SystemKatalog + e->DLL;
-    if (platform::fileExists(driver)) {
+    // Windows finds a file whatever the case of its name.
+    const std::string installed = platform::findFileIgnoringCase(driver);
+    if (!installed.empty()) {
         f.CodecStatLBL.setCaption("Finns installerad på datorn");
-        const FilVersionSvar v = FilVersion(driver);
+        const FilVersionSvar v = FilVersion(installed);
         f.CodecVerLBL.setCaption(v.hittad ? " Version: " + std::to_string(v.major) + "." + std::to_string(v.minor) +
                                                 "." + std::to_string(v.release) + "." + std::to_string(v.build)
                                           : std::string("Filen innehåller ingen versionsinfo!"));

@@ -25,7 +25,8 @@ constexpr Colour ButtonFace = 0xF0F0F0;
 constexpr Colour Silver = 0xC0C0C0;
 constexpr Colour Blue = 0x0000FF;
 constexpr Colour WindowText = 0x000000;
-constexpr Colour Navy = 0x000080;
+constexpr Colour Black = 0x000000;
+constexpr Colour White = 0xFFFFFF;
 } // namespace colours
 
 struct Font {

@@ -35,8 +35,8 @@ private:
     std::int64_t max_ = 100;
     std::int64_t progress_ = 0;
     bool showText_ = true;
-    Colour back_ = colours::Silver;
-    Colour fore_ = colours::Navy;
+    Colour back_ = colours::White;
+    Colour fore_ = colours::Black;
 };
 
 } // namespace platform

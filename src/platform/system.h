@@ -19,6 +19,11 @@ std::string decimalSeparator();
 // Whether a regular file (or a link to one) exists at the path.
 bool fileExists(const std::string& path);
 
+// The regular file a Windows installation finds at the path: the path itself,
+// or else a file in the same directory whose name differs only in the case of
+// A to Z. Empty when there is none.
+std::string findFileIgnoringCase(const std::string& path);
+
 // The character that separates directories in a path.
 char pathSeparator();
 

@@ -29,7 +29,7 @@ TAviForm::TAviForm(std::string codecsPath) : codecsPath_(std::move(codecsPath))
 
     Status.setDock(platform::Dock::Bottom);
     Status.setBounds({0, 0, 0, 26});
-    Status.setColours(platform::colours::Silver, platform::colours::Navy);
+    Status.setColours(platform::colours::Silver, Status.foreColour());
     Status.setMaxValue(500);
     Status.setProgress(0);
     Status.setShowText(false);

@@ -4,7 +4,10 @@
 #include <filesystem>
 
 #include "app_fixture.h"
+#include "avi_builder.h"
 #include "pe_builder.h"
+#include "platform/error.h"
+#include "platform/file_stream.h"
 
 namespace headless = platform::headless;
 
@@ -100,6 +103,53 @@ TEST_F(CodecInfoTest, VersionLineFromTheDriversVersionResource)
         EXPECT_EQ(InfoFrm->CodecVerLBL.caption(), c.line);
         EXPECT_EQ(InfoFrm->CodecStatLBL.caption(), "Finns installerad på datorn  (" + systemDir() + "xvidvfw.dll)");
     }
+}
+
+// The Windows installation finds its files whatever the case of their names;
+// the line names the driver as the list gives it.
+TEST_F(CodecInfoTest, DriverIsFoundWhateverTheCaseOfItsName)
+{
+    TAviForm& f = formWithCodecs();
+    addRow(f, "/film/a.avi", "Xvid & co");
+    const std::string line = "Finns installerad på datorn  (" + systemDir() + "xvidvfw.dll)";
+    const std::string missing = "Finns INTE installerad på datorn  (" + systemDir() + "xvidvfw.dll)";
+
+    std::filesystem::create_directory(systemDir() + "XVIDVFW.DLL"); // a directory is no driver
+    f.Info.userClick();
+    EXPECT_EQ(InfoFrm->CodecStatLBL.caption(), missing);
+
+    testsupport::writeFile(systemDir() + "XviDVfw.Dll", pebuilder::peFile());
+    f.Info.userClick();
+    EXPECT_EQ(InfoFrm->CodecStatLBL.caption(), line);
+    EXPECT_EQ(InfoFrm->CodecVerLBL.caption(), " Version: 1.2.3.4");
+
+    std::filesystem::remove(systemDir() + "XviDVfw.Dll");
+    testsupport::writeFile(systemDir() + "xvidvfw.dlx", pebuilder::peFile());
+    f.Info.userClick();
+    EXPECT_EQ(InfoFrm->CodecStatLBL.caption(), missing);
+}
+
+// A film that exists but cannot be read: the error is shown and the
+// dialog keeps saying it is checking.
+TEST_F(CodecInfoTest, FilmThatCannotBeReadLeavesTheDialogChecking)
+{
+    TAviForm& f = formWithCodecs();
+    const std::string film = skriv("film.avi", avibuilder::bygg({}));
+    addRow(f, film, "Xvid & co");
+    platform::setFileOpenerForTesting([](const std::string& p) -> std::unique_ptr<platform::FileSource> {
+        throw platform::Error("Kan inte öppna filen \"" + p + "\": in- eller utmatningsfel");
+    });
+    f.Info.userClick();
+    platform::setFileOpenerForTesting({});
+    ASSERT_EQ(headless::messageBoxes().size(), 1u);
+    EXPECT_EQ(headless::messageBoxes()[0].text, "Kan inte öppna filen \"" + film + "\": in- eller utmatningsfel");
+    EXPECT_TRUE(InfoFrm->showing());
+    EXPECT_EQ(InfoFrm->LjudStreams.caption(), "Kollar...");
+    EXPECT_EQ(InfoFrm->AVIFrames.caption(), "Kollar...");
+
+    // The next request for a readable film fills them in.
+    f.Info.userClick();
+    EXPECT_EQ(InfoFrm->AVIFrames.caption(), "250");
 }
 
 TEST_F(CodecInfoTest, MissingDriverAndEmptyDriverName)

@@ -199,6 +199,35 @@ TEST_F(FileCheckTest, RowWrittenFromTheRecord)
     }
 }
 
+TEST_F(FileCheckTest, RowWrittenFromTheMpegScan)
+{
+    std::string utanFrekvens = avibuilder::mpeg(50);
+    utanFrekvens[7] = '\x10'; // rate code 0
+    // 2500 pictures, 50 to each 512-byte block and none near a block's end,
+    // where the scan does not look.
+    std::string bilder2500 = avibuilder::mpeg(0).substr(0, 12);
+    for (int block = 0; block < 50; ++block) {
+        for (int i = 0; i < 50; ++i)
+            bilder2500 += std::string("\x00\x00\x01\x00\x00\x0F\xFF\xF8", 8);
+        bilder2500.resize(512 * (block + 1), '\x55');
+    }
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> rad; // sub-items 1 to 4
+    };
+    const Case cases[] = {
+        {bilder2500, {"MPEG Video", "352 X 288", "*00:01:40", "25.000"}},
+        // A header whose only fault is its rate: no codec, but the size.
+        {utanFrekvens, {"Okänd", "352 X 288", "", ""}},
+    };
+    for (const Case& c : cases) {
+        const int row = kolla(skriv("film.mpg", c.bytes));
+        const std::vector<std::string> rad = underposter(row);
+        ASSERT_EQ(rad.size(), 6u);
+        EXPECT_EQ(std::vector<std::string>(rad.begin() + 1, rad.begin() + 5), c.rad) << c.rad[0];
+    }
+}
+
 TEST_F(FileCheckTest, SizeText)
 {
     struct Case {

@@ -351,16 +351,26 @@ TEST_F(HostileFilesTest, GarbageCodecListOrRegistryStartsTheProgram)
         EXPECT_TRUE(headless::messageBoxes().empty()) << what;
     }
 
-    // A system.reg of random bytes cannot be parsed: the error is shown and
-    // the rest of the start skipped.
+    // A system.reg of random bytes is no registry, and one of random lines
+    // under a proper header holds nothing readable: either way the program
+    // starts with its own list, and standard error says what was passed over.
     const std::string systemReg = prefix() + "/system.reg";
-    testsupport::writeFile(systemReg, randomBytes(6u << 20));
-    platform::posix::forgetCachedRegistry();
-    headless::reset();
-    timed("system.reg of 6 MB of random bytes", [&] { makeForm(kCodecsDat); });
-    ASSERT_EQ(headless::messageBoxes().size(), 1u);
-    EXPECT_NE(headless::messageBoxes()[0].text.find(systemReg), std::string::npos);
-    EXPECT_EQ(form_->AntalCodecs, 1);
+    const std::string header = "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n";
+    const std::pair<const char*, std::string> registries[] = {
+        {"system.reg of 6 MB of random bytes", randomBytes(6u << 20)},
+        {"system.reg of 6 MB of random lines", header + randomBytes(6u << 20)},
+    };
+    for (const auto& [what, bytes] : registries) {
+        testsupport::writeFile(systemReg, bytes);
+        platform::posix::forgetCachedRegistry();
+        headless::reset();
+        ::testing::internal::CaptureStderr();
+        timed(what, [&] { makeForm(kCodecsDat); });
+        const std::string warning = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(headless::messageBoxes().empty()) << what;
+        EXPECT_NE(warning.find(systemReg), std::string::npos) << what;
+        EXPECT_EQ(form_->CodecNamn("XVID"), "XviD MPEG-4") << what;
+    }
 
     // A registry that parses, full of codec registrations with random names.
     std::string reg = "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n";

@@ -188,6 +188,29 @@ TEST_F(VersionInfoTest, DamagedOrHostileHeadersGiveNoVersion)
     }
 }
 
+TEST_F(VersionInfoTest, DamagedNeResourceTableGivesNoVersion)
+{
+    const std::size_t table = 0x80; // as buildNe lays it out
+    const struct {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+    } cases[] = {
+        {"resident names before the table", [=](Bytes& b) { put16(b, 0x40 + 0x26, table - 0x40 - 2); }},
+        // The table is walked only up to the resident names.
+        {"version type past the table", [=](Bytes& b) { put16(b, 0x40 + 0x26, table - 0x40 + 8); }},
+        {"version resource past the table", [=](Bytes& b) { put16(b, 0x40 + 0x26, table - 0x40 + 12); }},
+        {"alignment shift over 24", [=](Bytes& b) { put16(b, table, 25); }},
+        {"block longer than its resource", [](Bytes& b) { put16(b, 0x100, 90); }},
+        {"block past the end", [=](Bytes& b) { put16(b, table + 10, 0xFFFF); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = buildNe();
+        c.damage(bytes);
+        EXPECT_FALSE(versionOf(write(bytes)));
+    }
+}
+
 TEST_F(VersionInfoTest, TruncatedAtAnyLengthGivesNoVersion)
 {
     for (const Bytes& whole : {buildPe(), buildNe()}) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -348,17 +349,77 @@ TEST_F(WineRegistryTest, FileBrokenAfterOpeningIsNotOverwritten)
     EXPECT_EQ(readFile(ownSystem()), broken);
 }
 
-TEST_F(WineRegistryTest, BrokenPrefixFileIsReported)
+// The Wine installation's files are read as Wine reads them: a line that
+// fits no form is passed over with a warning, and the rest is read.
+TEST_F(WineRegistryTest, BrokenLinesOfThePrefixArePassedOver)
 {
-    writeFile(prefixUser(), kHeader + "[K]\n\"v\"=\n");
-    Registry reg(RootKey::CurrentUser);
-    try {
-        reg.openKeyReadOnly("\\K");
-        FAIL() << "no error";
-    } catch (const platform::Error& e) {
-        EXPECT_NE(std::string(e.what()).find(prefixUser().string() + "\" kan inte tolkas: rad 6"), std::string::npos)
-            << e.what();
+    struct Case {
+        std::string lines;   // between the key [A] (value "a") and the key [Z] (value "z")
+        std::optional<std::string> k; // the value "v" of [K] afterwards
+        int line;            // the line named in the warning
+    };
+    const Case cases[] = {
+        {"[K\n\"v\"=\"in a broken key\"\n", std::nullopt, 7},
+        {"[K] 1\n\"v\"=wrong:1\n", std::nullopt, 8},
+        {"[K] 1\n\"v\"=\"unterminated\n\"w\"=\"next\"\n", std::nullopt, 8},
+        {"[K] 1\n\"v\"=hex:01,zz\n", std::nullopt, 8},
+        {"[K] 1\nstray text\n\"v\"=\"after it\"\n", "after it", 8},
+        {"[K] 1\n\"v\"=hex:01,\\\n  zz\n", std::nullopt, 9},
+        {"[K] junk\n\"v\"=\"kept\"\n", "kept", 0},   // Wine reads past text after the name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        platform::posix::forgetCachedRegistry();
+        writeFile(prefixSystem(), kHeader + "[A]\n\"a\"=\"a\"\n" + c.lines + "[Z]\n\"z\"=\"z\"\n");
+        Registry reg(RootKey::LocalMachine);
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(reg.openKeyReadOnly("\\A"));
+        EXPECT_EQ(reg.readString("a"), "a");
+        ASSERT_TRUE(reg.openKeyReadOnly("\\Z"));
+        EXPECT_EQ(reg.readString("z"), "z");
+        const bool k = reg.openKeyReadOnly("\\K");
+        if (c.k)
+            EXPECT_TRUE(k && reg.readString("v") == *c.k);
+        else
+            EXPECT_TRUE(!k || !reg.valueExists("v"));
+        const std::string warning = ::testing::internal::GetCapturedStderr();
+        if (c.line == 0) {
+            EXPECT_EQ(warning, "");
+        } else {
+            // Given once, however often the file is read.
+            EXPECT_EQ(warning.find("klippvy: Registerfilen \"" + prefixSystem().string() + "\" kan inte tolkas: rad " +
+                                   std::to_string(c.line) + ":"),
+                      0u)
+                << warning;
+            EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << warning;
+        }
     }
+}
+
+// A prefix file that is no registry or cannot be read holds no keys; the
+// program's own file stays strict, since it is written.
+TEST_F(WineRegistryTest, UnreadablePrefixFileHoldsNoKeys)
+{
+    const auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        platform::posix::forgetCachedRegistry();
+        Registry reg(RootKey::CurrentUser);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(reg.openKeyReadOnly("\\K"));
+        EXPECT_FALSE(reg.keyHasFullAccess("\\K"));
+        const std::string warning = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(warning.find(prefixUser().string()), std::string::npos) << warning;
+        EXPECT_NE(warning.find("hoppas över"), std::string::npos) << warning;
+    };
+    writeFile(prefixUser(), "REGEDIT4\n[K]\n\"v\"=\"x\"\n");
+    check("no header");
+    fs::remove(prefixUser());
+    fs::create_directory(prefixUser());
+    check("a directory");
+
+    writeFile(dir_ / "config" / "klippvy" / "user.reg", kHeader + "[K]\n\"v\"=\n");
+    Registry reg(RootKey::CurrentUser);
+    EXPECT_THROW(reg.openKeyReadOnly("\\K"), platform::Error);
 }
 
 namespace {

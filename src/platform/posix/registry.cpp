@@ -2,6 +2,7 @@
 // (see wine_registry.h for how the two are combined).
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <string_view>
 
 #include "platform/error.h"
@@ -192,7 +194,7 @@ std::optional<std::string> readWholeFile(const std::string& path, Identity* id)
     return content;
 }
 
-FilePtr load(const std::string& path)
+FilePtr load(const std::string& path, RegistryFile::Parsing parsing = RegistryFile::Parsing::Strict)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
@@ -211,12 +213,55 @@ FilePtr load(const std::string& path)
     if (!content)
         return emptyFile();
     try {
-        auto file = std::make_shared<const RegistryFile>(RegistryFile::parse(std::move(*content), path));
+        auto file = std::make_shared<const RegistryFile>(RegistryFile::parse(std::move(*content), path, parsing));
         cache()[path] = CachedFile{id, file, {}};
         return file;
     } catch (const Error& e) {
         cache()[path] = CachedFile{id, nullptr, e.what()};
         throw;
+    }
+}
+
+// Warnings already given, so that each is given once.
+std::set<std::string>& warned()
+{
+    static std::set<std::string> given;
+    return given;
+}
+
+std::function<void(const std::string&)>& warningHandler()
+{
+    static std::function<void(const std::string&)> handler;
+    return handler;
+}
+
+void warnOnce(const std::string& text)
+{
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        if (!warned().insert(text).second)
+            return;
+    }
+    if (warningHandler())
+        warningHandler()(text);
+    else
+        std::fprintf(stderr, "klippvy: %s\n", text.c_str());
+}
+
+// The Wine installation's file, read as Wine reads it: what cannot be read is
+// passed over with a warning on standard error, and a file that cannot be
+// read at all holds no keys that could be opened.
+FilePtr loadPrefix(const std::string& path)
+{
+    try {
+        FilePtr file = load(path, RegistryFile::Parsing::Tolerant);
+        if (const std::size_t n = file->skippedLines(); n > 0)
+            warnOnce(file->problem() + (n == 1 ? std::string(" (raden hoppas över)")
+                                               : " (" + std::to_string(n) + " rader hoppas över)"));
+        return file;
+    } catch (const Error& e) {
+        warnOnce(std::string(e.what()) + " (filen hoppas över)");
+        return emptyFile();
     }
 }
 
@@ -425,7 +470,7 @@ Layers loadLayers(RootKey root)
 {
     Layers l;
     l.own = load(posix::ownRegistryFile(root));
-    l.prefix = load(posix::prefixRegistryFile(root));
+    l.prefix = loadPrefix(posix::prefixRegistryFile(root));
     return l;
 }
 
@@ -459,6 +504,12 @@ void forgetCachedRegistry()
 {
     std::lock_guard<std::mutex> lock(cacheMutex);
     cache().clear();
+    warned().clear();
+}
+
+void setRegistryWarningHandlerForTesting(std::function<void(const std::string&)> handler)
+{
+    warningHandler() = std::move(handler);
 }
 
 std::string prefixRegistryFile(RootKey root)

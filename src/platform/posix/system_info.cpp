@@ -1,7 +1,8 @@
 // Facts of the system: the executable's directory, the locale's decimal
-// separator, file existence, and the system directory of the Wine
-// installation that stands in for Windows.
+// separator, file existence (also regardless of case), and the system
+// directory of the Wine installation that stands in for Windows.
 #include <cstdlib>
+#include <dirent.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -56,6 +57,40 @@ bool fileExists(const std::string& path)
 {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string findFileIgnoringCase(const std::string& path)
+{
+    if (fileExists(path))
+        return path;
+    const std::size_t slash = path.rfind('/');
+    if (path.empty() || slash == path.size() - 1)
+        return {};
+    const std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto sameName = [&](const char* other) {
+        std::size_t i = 0;
+        for (; other[i] != '\0' && i < name.size(); ++i)
+            if (fold(other[i]) != fold(name[i]))
+                return false;
+        return other[i] == '\0' && i == name.size();
+    };
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr)
+        return {};
+    std::string found;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (sameName(entry->d_name)) {
+            const std::string candidate = (slash == std::string::npos ? std::string() : directory) + entry->d_name;
+            if (fileExists(candidate)) {
+                found = candidate;
+                break;
+            }
+        }
+    }
+    ::closedir(dir);
+    return found;
 }
 
 char pathSeparator()

@@ -223,9 +223,12 @@ std::optional<Extent> findNeVersion(Reader& file, std::uint64_t neOffset)
     std::uint8_t header[64];
     if (!file.readAt(neOffset, header, sizeof header))
         return std::nullopt;
+    // The resource table ends where the resident names begin.
     const std::uint16_t tableOffset = le16(header + 0x24);
-    if (tableOffset == le16(header + 0x26))
-        return std::nullopt;   // an empty resource table
+    const std::uint16_t namesOffset = le16(header + 0x26);
+    if (namesOffset <= tableOffset)
+        return std::nullopt;   // an empty resource table, or none
+    const std::uint64_t tableEnd = neOffset + namesOffset;
     std::uint64_t position = neOffset + tableOffset;
     std::uint8_t shiftBytes[2];
     if (!file.readAt(position, shiftBytes, sizeof shiftBytes))
@@ -236,19 +239,21 @@ std::optional<Extent> findNeVersion(Reader& file, std::uint64_t neOffset)
     position += 2;
 
     // Every type record moves on by at least 8 bytes and has to be in the
-    // file, so the walk ends at the end of the file at the latest.
+    // table, so the walk ends within 64 KiB.
     for (;;) {
-        std::uint8_t typeInfo[8];
-        if (!file.readAt(position, typeInfo, sizeof typeInfo))
-            return std::nullopt;   // no terminating type within the file
+        std::uint8_t typeInfo[8] = {};
+        if (position + 2 > tableEnd || !file.readAt(position, typeInfo, 2))
+            return std::nullopt;   // no terminating type within the table
         const std::uint16_t typeId = le16(typeInfo);
-        const std::uint16_t count = le16(typeInfo + 2);
         if (typeId == 0)
             return std::nullopt;
+        if (position + 8 > tableEnd || !file.readAt(position, typeInfo, sizeof typeInfo))
+            return std::nullopt;
+        const std::uint16_t count = le16(typeInfo + 2);
         position += 8;
         if (typeId == neRtVersion && count > 0) {
             std::uint8_t nameInfo[12];
-            if (!file.readAt(position, nameInfo, sizeof nameInfo))
+            if (position + sizeof nameInfo > tableEnd || !file.readAt(position, nameInfo, sizeof nameInfo))
                 return std::nullopt;
             const std::uint64_t offset = std::uint64_t{le16(nameInfo)} << shift;
             const std::uint64_t length = std::uint64_t{le16(nameInfo + 2)} << shift;

@@ -17,17 +17,27 @@
 // - Only the own files are written: under a lock on "<file>.lock", re-read,
 //   changed in the one value, written to a temporary file that is synced and
 //   renamed over the old one. A file that cannot be parsed is never written.
+// - The prefix's files are read as Wine reads them: lines that fit no form
+//   are passed over and a file that is no registry or cannot be read holds
+//   no keys, with a warning on standard error once. The own files are strict:
+//   an error there is raised, so that they are never written over.
 //
 // Each file is parsed once and kept until its identity, size or
 // modification time changes, or the program writes it.
+#include <functional>
 #include <string>
 
 #include "platform/registry.h"
 
 namespace platform::posix {
 
-// Forgets every parsed file; the next access reads them again.
+// Forgets every parsed file and the warnings given; the next access reads
+// them again.
 void forgetCachedRegistry();
+
+// Where the warnings about what is passed over in the Wine installation's
+// files go instead of standard error; an empty handler restores it.
+void setRegistryWarningHandlerForTesting(std::function<void(const std::string&)> handler);
 
 std::string prefixRegistryFile(RootKey root);
 std::string ownRegistryFile(RootKey root);

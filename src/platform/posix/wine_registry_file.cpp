@@ -358,10 +358,11 @@ public:
         return true;
     }
 
-    [[noreturn]] void fail(const std::string& why) const
+    std::string message(const std::string& why) const
     {
-        throw Error("Registerfilen \"" + fileName_ + "\" kan inte tolkas: rad " + std::to_string(lineNo_) + ": " + why);
+        return "Registerfilen \"" + fileName_ + "\" kan inte tolkas: rad " + std::to_string(lineNo_) + ": " + why;
     }
+    [[noreturn]] void fail(const std::string& why) const { throw Error(message(why)); }
 
     std::string_view line() const { return line_; }
     std::size_t begin() const { return begin_; }
@@ -585,16 +586,23 @@ RegistryFile::RegistryFile()
     keys_[0].stated = true;
 }
 
-RegistryFile RegistryFile::parse(std::string content, const std::string& fileName)
+RegistryFile RegistryFile::parse(std::string content, const std::string& fileName, Parsing parsing)
 {
     RegistryFile f;
     f.content_ = std::move(content);
     if (f.content_.empty())
         return f;
+    const bool tolerant = parsing == Parsing::Tolerant;
     Parser p(f.content_, fileName);
     p.nextLine();
-    if (trimRight(p.line()) != kHeader)
-        p.fail("rubriken \"" + std::string(kHeader) + "\" saknas");
+    if (trimRight(p.line()) != kHeader) {
+        const std::string why = "rubriken \"" + std::string(kHeader) + "\" saknas";
+        if (!tolerant)
+            p.fail(why);
+        f.problem_ = p.message(why);
+        f.skipped_ = 1;
+        return f;
+    }
 
     std::int32_t current = -1;
     std::string path;
@@ -602,41 +610,52 @@ RegistryFile RegistryFile::parse(std::string content, const std::string& fileNam
         const std::string_view s = trimLeft(p.line());
         if (trimRight(s).empty())
             continue;
-        switch (s[0]) {
-        case '[': {
-            std::size_t i = 1;
-            path.clear();
-            if (!unescape(s, i, ']', path))
-                p.fail("nyckelnamnet saknar avslutande hakparentes");
-            for (const char c : trimRight(s.substr(i)))
-                if (!isSpace(c) && (c < '0' || c > '9'))
-                    p.fail("oväntad text efter nyckelnamnet");
-            current = f.ensureKey(path);
-            f.keys_[static_cast<std::size_t>(current)].stated = true;
-            break;
-        }
-        case '@':
-        case '"': {
-            if (current < 0)
-                p.fail("värde utanför en nyckel");
-            RegistryValue v = p.value();
-            f.keys_[static_cast<std::size_t>(current)].values.push_back(std::move(v));
-            break;
-        }
-        case ';':
-            if (current < 0 && s.starts_with(kRootComment)) {
-                std::size_t i = kRootComment.size();
-                std::string root;
-                unescape(trimRight(s), i, '\0', root);
-                f.root_ = normalize(root);
+        try {
+            switch (s[0]) {
+            case '[': {
+                std::size_t i = 1;
+                path.clear();
+                current = -1;   // the values after a broken header have no key
+                if (!unescape(s, i, ']', path))
+                    p.fail("nyckelnamnet saknar avslutande hakparentes");
+                // Wine writes the time of the last change after the name;
+                // it reads past anything else there.
+                if (!tolerant)
+                    for (const char c : trimRight(s.substr(i)))
+                        if (!isSpace(c) && (c < '0' || c > '9'))
+                            p.fail("oväntad text efter nyckelnamnet");
+                current = f.ensureKey(path);
+                f.keys_[static_cast<std::size_t>(current)].stated = true;
+                break;
             }
-            break;
-        case '#':
-            if (current >= 0 && trimRight(s) == "#link")
-                f.keys_[static_cast<std::size_t>(current)].link = true;
-            break;
-        default:
-            p.fail("oväntad rad");
+            case '@':
+            case '"': {
+                if (current < 0)
+                    p.fail("värde utanför en nyckel");
+                RegistryValue v = p.value();
+                f.keys_[static_cast<std::size_t>(current)].values.push_back(std::move(v));
+                break;
+            }
+            case ';':
+                if (current < 0 && s.starts_with(kRootComment)) {
+                    std::size_t i = kRootComment.size();
+                    std::string root;
+                    unescape(trimRight(s), i, '\0', root);
+                    f.root_ = normalize(root);
+                }
+                break;
+            case '#':
+                if (current >= 0 && trimRight(s) == "#link")
+                    f.keys_[static_cast<std::size_t>(current)].link = true;
+                break;
+            default:
+                p.fail("oväntad rad");
+            }
+        } catch (const Error& e) {
+            if (!tolerant)
+                throw;
+            if (f.skipped_++ == 0)
+                f.problem_ = e.what();
         }
         if (current >= 0)
             f.keys_[static_cast<std::size_t>(current)].blockEnd = p.end();

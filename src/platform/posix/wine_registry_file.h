@@ -53,9 +53,17 @@ public:
     // An empty registry (a file that does not exist).
     RegistryFile();
 
-    // Parses the text; empty text is an empty registry. A syntax error raises
-    // platform::Error naming fileName and the line.
-    static RegistryFile parse(std::string content, const std::string& fileName);
+    // Strict: a syntax error raises platform::Error naming fileName and the
+    // line. Tolerant, as Wine loads its own files: a line that fits no form is
+    // passed over (and the values after a broken key header with it), text
+    // after a key's name is ignored, and a file without the header line is
+    // an empty registry. Empty text is an empty registry either way.
+    enum class Parsing { Strict, Tolerant };
+    static RegistryFile parse(std::string content, const std::string& fileName, Parsing parsing = Parsing::Strict);
+
+    // What tolerant parsing passed over: the number of lines, the first's error.
+    std::size_t skippedLines() const { return skipped_; }
+    const std::string& problem() const { return problem_; }
 
     const std::string& content() const { return content_; }
     // The root named by ";; All keys relative to ...", e.g. "REGISTRY\Machine".
@@ -87,6 +95,8 @@ private:
     std::string content_;
     std::string root_;
     std::vector<RegistryKey> keys_;
+    std::size_t skipped_ = 0;
+    std::string problem_;
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
