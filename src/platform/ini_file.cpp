@@ -14,14 +14,16 @@ namespace {
 // A codec list is a few dozen kilobytes; anything past this is not read.
 constexpr std::size_t kMaxFileBytes = 8u * 1024 * 1024;
 
-std::string readFileBytes(const std::string& path)
+// The file's bytes up to the limit; cut is set when more follow.
+std::string readFileBytes(const std::string& path, bool& cut)
 {
     std::string bytes;
+    cut = false;
     try {
         FileStream file(path);
         std::array<char, 64 * 1024> chunk{};
-        while (bytes.size() < kMaxFileBytes) {
-            const std::size_t want = std::min(chunk.size(), kMaxFileBytes - bytes.size());
+        while (bytes.size() <= kMaxFileBytes) {
+            const std::size_t want = std::min(chunk.size(), kMaxFileBytes + 1 - bytes.size());
             const std::size_t got = file.read(chunk.data(), want);
             if (got == 0)
                 break;
@@ -29,6 +31,10 @@ std::string readFileBytes(const std::string& path)
         }
     } catch (const Error&) {
         return {};
+    }
+    if (bytes.size() > kMaxFileBytes) {
+        bytes.resize(kMaxFileBytes);
+        cut = true;
     }
     return bytes;
 }
@@ -147,7 +153,13 @@ bool lessFolded(std::string_view a, std::string_view b)
 
 IniFile::IniFile(const std::string& path)
 {
-    parse(decodeFile(readFileBytes(path)));
+    bool cut = false;
+    std::string text = decodeFile(readFileBytes(path, cut));
+    // The line the limit cuts through is not read: its value would be a
+    // fragment.
+    if (cut)
+        text.resize(std::min(text.size(), text.find_last_of("\r\n") + 1));
+    parse(text);
 }
 
 void IniFile::parse(std::string_view text)
@@ -167,7 +179,7 @@ void IniFile::parse(std::string_view text)
         if (line.front() == '[') {
             const std::size_t close = line.rfind(']');
             if (close != std::string_view::npos) {
-                const std::string_view name = untilZero(trim(line.substr(1, close - 1)));
+                const std::string_view name = lookupName(line.substr(1, close - 1));
                 inSection = !name.empty();
                 if (inSection) {
                     sectionNames_.emplace_back(name);
@@ -180,8 +192,8 @@ void IniFile::parse(std::string_view text)
         const std::size_t eq = line.find('=');
         if (!inSection || eq == std::string_view::npos)
             continue;
-        const std::string_view key = untilZero(trim(line.substr(0, eq)));
-        const std::string_view value = withoutQuotes(untilZero(trim(line.substr(eq + 1))));
+        const std::string_view key = lookupName(line.substr(0, eq));
+        const std::string_view value = withoutQuotes(trim(untilZero(line.substr(eq + 1))));
         entries_.push_back({std::string(key), std::string(value)});
         sections_.back().endEntry = entries_.size();
     }

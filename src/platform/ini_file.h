@@ -11,8 +11,8 @@ namespace platform {
 
 class IniFile {
 public:
-    // Reads the file (its first 8 MiB); a missing or unreadable file reads
-    // as empty.
+    // Reads the file (the whole lines of its first 8 MiB); a missing or
+    // unreadable file reads as empty.
     explicit IniFile(const std::string& path);
 
     // Section names in file order, duplicates included.

@@ -97,6 +97,8 @@ const std::vector<Case> kCases = {
     {"big-endian UTF-16", "\xFE\xFF\0[\0A\0]\0\n\0k\0=\0v"s, {"A"}, {{"A", "k", "v"}}},
     {"a zero byte ends a name or value", "[A\0junk]\nk=ab\0cd\nj\0x=y\n"s, {"A"},
      {{"A", "k", "ab"}, {"A", "j", "y"}}},
+    {"blanks before the zero byte are removed too", "[ab \0x]\nk \0z=v \0w\n"s, {"ab"},
+     {{"ab", "k", "v"}}},
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -198,6 +200,24 @@ TEST(IniFile, ReadErrorReadsAsEmpty)
 
     EXPECT_TRUE(ini.sections().empty());
     EXPECT_EQ(ini.readString("A", "k", kDef), kDef);
+}
+
+// Past 8 MiB nothing is read; the line the limit cuts through is not read
+// either, so no value is a fragment.
+TEST(IniFile, TheLimitCutsNoLineInHalf)
+{
+    std::string text = "[A]\nfirst=whole\n";
+    const std::string filler = "[Filler]\nDesc=" + std::string(100, 'x') + "\n";
+    while (text.size() + filler.size() < (8u << 20))
+        text += filler;
+    text += std::string((8u << 20) - 20 - text.size(), ';') + "\n";
+    text += "[B]\nlast=" + std::string(30, 'y') + "\n"; // the limit falls inside this value
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("big.ini"), text);
+    const platform::IniFile ini(dir.file("big.ini"));
+    EXPECT_EQ(ini.readString("A", "first", kDef), "whole");
+    EXPECT_EQ(ini.sections().back(), "B");
+    EXPECT_EQ(ini.readString("B", "last", kDef), kDef);
 }
 
 // Megabytes of noise rich in brackets, "=" and line ends make a great many

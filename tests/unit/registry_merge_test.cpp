@@ -86,21 +86,24 @@ TEST_F(RegistryMergeTest, DiscoveryAddsInstalledCodecsInRegistryOrder)
             vfwKey("vidc.xvid", "\"FriendlyName\"=\"Installed Xvid\"\n\"Driver\"=\"xvidvfw.dll\"") +
             vfwKey("msvideo", "\"Driver\"=\"msvfw32.dll\"") + vfwKey("vidc.NONM", "\"Driver\"=\"n.dll\"") +
             vfwKey("VIDC.DESC", "\"Description\"=\"Described\"") + vfwKey("x", "") +
-            vfwKey("vidc.ZZZZ2", "\"FriendlyName\"=\"Longer name\""));
+            vfwKey("vidc.ZZZZ2", "\"FriendlyName\"=\"Longer name\"") +
+            vfwKey("vidc.QQQQ", "\"FriendlyName\"=\"Queue\"") + vfwKey("msvfwQQQQ", ""));
     TAviForm& f = makeForm("[XVID]\nDesc=dat Xvid\n");
     std::vector<std::string> codes;
     for (const auto& c : f.Codecs)
         codes.push_back(c.FourCC + "=" + c.Namn + "|" + c.DLL + "|" + c.Provider + "|" + c.Homepage);
-    // xvid is listed by Codecs.dat in other letter case and merged, not added;
-    // "msvideo" gives "deo", which opens no "vidc.deo" key; "vidc.ZZZZ2"
-    // gives "ZZZZ", already added earlier in the pass.
+    // The registry lists the subkeys sorted: "msvfwQQQQ" comes first and adds
+    // QQQQ from "vidc.QQQQ"; "msvideo" gives "deo", which opens no
+    // "vidc.deo" key; xvid is listed by Codecs.dat in other letter case and
+    // merged, not added; "vidc.ZZZZ2" gives "ZZZZ", already added.
     EXPECT_EQ(codes, (std::vector<std::string>{
                          "XVID=Installed Xvid|xvidvfw.dll|Unknown|Unknown",
-                         "ZZZZ=Zed|z.dll||",
-                         "NONM=|n.dll||",
+                         "QQQQ=Queue|||",
                          "DESC=Described|||",
+                         "NONM=|n.dll||",
+                         "ZZZZ=Zed|z.dll||",
                      }));
-    EXPECT_EQ(f.AntalCodecs, 4);
+    EXPECT_EQ(f.AntalCodecs, 5);
     EXPECT_EQ(f.CodecNamn("nonm"), "");
 }
 
@@ -109,10 +112,10 @@ TEST_F(RegistryMergeTest, ShorterSubkeyNamesGiveWhatIsThere)
     install(vfwKey("vidc.AB", "\"FriendlyName\"=\"Short\"") + vfwKey("vidc.", "\"FriendlyName\"=\"Empty code\""));
     TAviForm& f = makeForm();
     ASSERT_EQ(f.AntalCodecs, 2);
-    EXPECT_EQ(f.Codecs[0].FourCC, "AB");
-    EXPECT_EQ(f.Codecs[0].Namn, "Short");
-    EXPECT_EQ(f.Codecs[1].FourCC, "");
-    EXPECT_EQ(f.Codecs[1].Namn, "Empty code");
+    EXPECT_EQ(f.Codecs[0].FourCC, "");
+    EXPECT_EQ(f.Codecs[0].Namn, "Empty code");
+    EXPECT_EQ(f.Codecs[1].FourCC, "AB");
+    EXPECT_EQ(f.Codecs[1].Namn, "Short");
 }
 
 TEST_F(RegistryMergeTest, AValueOfTheWrongTypeEndsTheBuildWhereItHappened)
@@ -135,8 +138,12 @@ TEST_F(RegistryMergeTest, RealPrefixGivesTheImportedRegistrations)
     if (!std::filesystem::exists(shared / "system.reg"))
         GTEST_SKIP() << "no shared Wine prefix";
     std::filesystem::create_directories(prefix());
-    for (const char* name : {"system.reg", "user.reg"})
-        std::filesystem::copy_file(shared / name, std::filesystem::path(prefix()) / name);
+    // The user's own prefix: files the user may write.
+    for (const char* name : {"system.reg", "user.reg"}) {
+        const std::filesystem::path copy = std::filesystem::path(prefix()) / name;
+        std::filesystem::copy_file(shared / name, copy);
+        std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
     platform::posix::forgetCachedRegistry();
 
     TAviForm& f = makeForm("[cvid]\nDesc=dat Cinepak\nDLL=dat.dll\n[IV50]\nDesc=dat Indeo\n[HFYU]\nDesc=dat Huffyuv\n");

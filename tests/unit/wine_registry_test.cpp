@@ -157,7 +157,8 @@ TEST_F(WineRegistryTest, KeysOfTheWholeFormat)
                   "  59,00,5c,00,4d,00,41,00,43,00,48,00,49,00,4e,00,45,00,5c,00,42,00\n");
     Registry reg(RootKey::LocalMachine);
     ASSERT_TRUE(reg.openKeyReadOnly("\\b"));
-    EXPECT_EQ(reg.keyNames(), (std::vector<std::string>{"Two", "one", "Br]ack[et", "Ångström"}));
+    // Sorted without regard to case, as Wine lists them.
+    EXPECT_EQ(reg.keyNames(), (std::vector<std::string>{"Br]ack[et", "one", "Two", "Ångström"}));
     ASSERT_TRUE(reg.openKeyReadOnly("\\B\\two"));
     EXPECT_EQ(reg.readString("v"), "crlf");
     EXPECT_EQ(reg.readString("w"), "same key again");
@@ -196,7 +197,7 @@ TEST_F(WineRegistryTest, OwnFileOverlaysThePrefixValueByValue)
     ASSERT_TRUE(reg.openKeyReadOnly("\\Software\\Kanalgrus\\Klippvu"));
     EXPECT_EQ(reg.readInteger("CheckMPEG"), 0);
     EXPECT_EQ(reg.readString("Previewer"), "/prefix/player");
-    EXPECT_EQ(reg.keyNames(), (std::vector<std::string>{"P1", "Own"}));
+    EXPECT_EQ(reg.keyNames(), (std::vector<std::string>{"Own", "P1"}));
 }
 
 TEST_F(WineRegistryTest, ChangedFileIsReadAgain)

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -704,6 +705,16 @@ std::vector<std::string> Registry::keyNames() const
             if (l.prefix->find(path.empty() ? name : path + "\\" + name) < 0)
                 names.push_back(name);
         }
+    // Wine keeps a key's subkeys sorted by their names without regard to
+    // case, and lists them so.
+    std::vector<std::pair<std::string, std::string>> sorted;
+    sorted.reserve(names.size());
+    for (std::string& name : names)
+        sorted.emplace_back(posix::foldRegistryName(name), std::move(name));
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    names.clear();
+    for (auto& [folded, name] : sorted)
+        names.push_back(std::move(name));
     return names;
 }
 
