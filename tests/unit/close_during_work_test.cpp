@@ -66,6 +66,32 @@ TEST_F(CloseDuringWorkTest, ClosingMidScanStoresTheSettingsAndEndsTheBatch)
     EXPECT_EQ(reg.readString("Previewer"), "/usr/bin/visare");
 }
 
+// Escape ends the scan of the current file only; the batch goes on.
+TEST_F(CloseDuringWorkTest, EscapeInABatchEndsOnlyThatFilesScan)
+{
+    TAviForm& f = makeForm();
+    const std::string first = dir().file("forsta.mpg");
+    const std::string second = dir().file("andra.mpg");
+    testsupport::writeFile(first, mpegStream(500));
+    testsupport::writeFile(second, mpegStream(120));
+    headless::atProcessMessagesCall(5, [&f] { f.userKeyDown(platform::keys::Escape); });
+    headless::queueOpenDialogResult(std::vector<std::string>{first, second});
+    f.ppna1.userClick();
+
+    EXPECT_EQ(underposter(0)[1], "MPEG Video");
+    EXPECT_EQ(underposter(0)[3], "Avbruten");
+    EXPECT_FALSE(f.Avbryt);
+    EXPECT_FALSE(f.Stangd());
+    EXPECT_EQ(headless::quitCalls(), 0);
+    EXPECT_TRUE(headless::messageBoxes().empty());
+    // The second file is checked as it would be alone.
+    const std::vector<std::string> inBatch = underposter(1);
+    const int alone = f.FilmLista.addRow(second);
+    f.KollaFil(second, alone);
+    EXPECT_EQ(inBatch, underposter(alone));
+    EXPECT_EQ(inBatch[3], "*00:00:04");
+}
+
 TEST_F(CloseDuringWorkTest, PopupCommandsDuringABatchFindValidRows)
 {
     TAviForm& f = makeForm("[MPGV]\nDesc=MPEG Video\n");

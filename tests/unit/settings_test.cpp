@@ -7,6 +7,7 @@
 
 #include "app_fixture.h"
 #include "platform/application.h"
+#include "platform/error.h"
 #include "platform/registry.h"
 
 namespace headless = platform::headless;
@@ -69,15 +70,43 @@ TEST_F(SettingsTest, AnyNonZeroValueTicksAndAnEmptyPreviewerKeepsTheCaption)
 
 TEST_F(SettingsTest, WrongTypeIsShownAndSkipsTheRestOfStart)
 {
-    writePrefix("\"CheckMPEG\"=\"1\"");
-    TAviForm& f = makeForm("[XVID]\nDesc=Xvid\n");
+    const struct {
+        const char* values;
+        const char* name;
+    } cases[] = {
+        {"\"CheckMPEG\"=\"1\"", "CheckMPEG"},
+        {"\"CheckMPEG\"=dword:00000000\n\"Previewer\"=dword:00000001", "Previewer"},
+    };
+    platform::Application::setTitle("Klippvy");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values);
+        headless::reset();
+        writePrefix(c.values);
+        TAviForm& f = makeForm("[XVID]\nDesc=Xvid\n");
+        ASSERT_EQ(headless::messageBoxes().size(), 1u);
+        EXPECT_EQ(headless::messageBoxes()[0].caption, "Klippvy");
+        EXPECT_NE(headless::messageBoxes()[0].text.find(c.name), std::string::npos);
+        EXPECT_EQ(f.caption(), "Klippvy 0.2");
+        // The section names were read, the entries never filled.
+        EXPECT_EQ(f.AntalCodecs, 1);
+        EXPECT_EQ(f.Codecs[0].FourCC, "");
+        EXPECT_EQ(f.Codecs[0].Namn, "");
+    }
+}
+
+// Storing the settings fails: the error is shown and the window stays open.
+TEST_F(SettingsTest, ACloseQueryThatRaisesKeepsTheWindowOpen)
+{
+    platform::Application::setTitle("Klippvy");
+    TAviForm& f = makeForm();
+    f.show();
+    f.onCloseQuery = []() -> bool { throw platform::Error("Kan inte skriva registerfilen \"x\": disken är full"); };
+    f.userClose();
+    EXPECT_TRUE(f.showing());
+    EXPECT_EQ(headless::quitCalls(), 0);
     ASSERT_EQ(headless::messageBoxes().size(), 1u);
-    EXPECT_EQ(headless::messageBoxes()[0].caption, platform::Application::title());
-    EXPECT_NE(headless::messageBoxes()[0].text.find("CheckMPEG"), std::string::npos);
-    // The section names were read, the entries never filled.
-    EXPECT_EQ(f.AntalCodecs, 1);
-    EXPECT_EQ(f.Codecs[0].FourCC, "");
-    EXPECT_EQ(f.Codecs[0].Namn, "");
+    EXPECT_EQ(headless::messageBoxes()[0].text, "Kan inte skriva registerfilen \"x\": disken är full");
+    EXPECT_EQ(headless::messageBoxes()[0].caption, "Klippvy");
 }
 
 TEST_F(SettingsTest, CloseStoresAndQuitDoesNot)

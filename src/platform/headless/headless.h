@@ -48,6 +48,8 @@ void setProcessMessagesHook(std::function<void()> hook);
 
 // Whether Application::terminate() was called since reset().
 bool terminateRequested();
+// How often Application::quit() was called since reset().
+int quitCalls();
 
 void setScreenArea(Rect area);
 

@@ -1,7 +1,7 @@
 // In-memory backend.
 // Implemented: application title, message loop (returns at once), pending
 // events with scripted injection, message boxes and open dialogs answered
-// from a script, screen area, terminate recorded instead of performed.
+// from a script, screen area, quit and terminate recorded instead of performed.
 // Forms and controls get no peers: their state lives in the front classes.
 #include <deque>
 #include <map>
@@ -24,6 +24,7 @@ struct State {
     std::multimap<int, std::function<void()>> events;
     std::function<void()> hook;
     bool terminated = false;
+    int quits = 0;
     Rect screen{0, 0, 1920, 1080};
 };
 
@@ -86,6 +87,11 @@ bool terminateRequested()
     return state().terminated;
 }
 
+int quitCalls()
+{
+    return state().quits;
+}
+
 void setScreenArea(Rect area)
 {
     state().screen = area;
@@ -101,7 +107,10 @@ void initialize(int&, char**) {}
 void titleChanged(const std::string&) {}
 void attachForm(Form&) {}
 void runMessageLoop(Form&) {}
-void quit() {}
+void quit()
+{
+    ++state().quits;
+}
 
 void processMessages()
 {
