@@ -179,6 +179,8 @@ TEST_F(VersionInfoTest, DamagedOrHostileHeadersGiveNoVersion)
         {"block too short for its value", [=](Bytes& b) { put16(b, v, 60); }},
         {"value too short", [=](Bytes& b) { put16(b, v + 2, 12); }},
         {"wrong key", [=](Bytes& b) { put16(b, v + 6, 'X'); }},
+        {"version resource numbered 2", [=](Bytes& b) { put32(b, r + pe::nameDir + 16, 2); }},
+        {"version resource named", [=](Bytes& b) { put32(b, r + pe::nameDir + 16, 0x80000001u); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,6 +204,7 @@ TEST_F(VersionInfoTest, DamagedNeResourceTableGivesNoVersion)
         {"alignment shift over 24", [=](Bytes& b) { put16(b, table, 25); }},
         {"block longer than its resource", [](Bytes& b) { put16(b, 0x100, 90); }},
         {"block past the end", [=](Bytes& b) { put16(b, table + 10, 0xFFFF); }},
+        {"version resource numbered 2", [=](Bytes& b) { put16(b, table + 16, 0x8002); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -70,6 +70,7 @@ struct Extent {
 // ---- PE -------------------------------------------------------------------
 
 constexpr std::uint32_t rtVersion = 16;
+constexpr std::uint16_t versionInfoId = 1;   // the number of the version resource
 constexpr std::uint32_t subdirectoryFlag = 0x80000000u;
 
 struct Section {
@@ -195,10 +196,20 @@ std::optional<Extent> findPeVersion(Reader& file, std::uint64_t peOffset)
     }
     if (!type || !type->subdirectory)
         return std::nullopt;
+    // The version resource is the one numbered 1; its first language.
     const std::uint32_t namesOffset = type->offset;
-    if (!readDirectory(file, *resources, namesOffset, entries) || !entries.front().subdirectory)
+    if (!readDirectory(file, *resources, namesOffset, entries))
         return std::nullopt;
-    const std::uint32_t languagesOffset = entries.front().offset;
+    const DirectoryEntry* name = nullptr;
+    for (const DirectoryEntry& e : entries) {
+        if (!e.named && e.id == versionInfoId) {
+            name = &e;
+            break;
+        }
+    }
+    if (!name || !name->subdirectory)
+        return std::nullopt;
+    const std::uint32_t languagesOffset = name->offset;
     if (!readDirectory(file, *resources, languagesOffset, entries) || entries.front().subdirectory)
         return std::nullopt;
 
@@ -251,9 +262,17 @@ std::optional<Extent> findNeVersion(Reader& file, std::uint64_t neOffset)
             return std::nullopt;
         const std::uint16_t count = le16(typeInfo + 2);
         position += 8;
-        if (typeId == neRtVersion && count > 0) {
+        if (typeId == neRtVersion) {
+            // The resource numbered 1 among the type's resources.
             std::uint8_t nameInfo[12];
-            if (position + sizeof nameInfo > tableEnd || !file.readAt(position, nameInfo, sizeof nameInfo))
+            std::uint16_t i = 0;
+            for (; i < count; ++i, position += sizeof nameInfo) {
+                if (position + sizeof nameInfo > tableEnd || !file.readAt(position, nameInfo, sizeof nameInfo))
+                    return std::nullopt;
+                if (le16(nameInfo + 6) == (0x8000 | versionInfoId))
+                    break;
+            }
+            if (i == count)
                 return std::nullopt;
             const std::uint64_t offset = std::uint64_t{le16(nameInfo)} << shift;
             const std::uint64_t length = std::uint64_t{le16(nameInfo + 2)} << shift;
