@@ -134,6 +134,15 @@ bool readDirectory(Reader& file, const Mapped& resources, std::uint32_t dirOffse
     return true;
 }
 
+// The entry of that number that leads to a further directory.
+const DirectoryEntry* numbered(const std::vector<DirectoryEntry>& entries, std::uint32_t id)
+{
+    for (const DirectoryEntry& e : entries)
+        if (!e.named && e.id == id)
+            return e.subdirectory ? &e : nullptr;
+    return nullptr;
+}
+
 std::optional<Extent> findPeVersion(Reader& file, std::uint64_t peOffset)
 {
     std::uint8_t coff[20];
@@ -187,27 +196,15 @@ std::optional<Extent> findPeVersion(Reader& file, std::uint64_t peOffset)
     std::vector<DirectoryEntry> entries;
     if (!readDirectory(file, *resources, 0, entries))
         return std::nullopt;
-    const DirectoryEntry* type = nullptr;
-    for (const DirectoryEntry& e : entries) {
-        if (!e.named && e.id == rtVersion) {
-            type = &e;
-            break;
-        }
-    }
-    if (!type || !type->subdirectory)
+    const DirectoryEntry* type = numbered(entries, rtVersion);
+    if (!type)
         return std::nullopt;
     // The version resource is the one numbered 1; its first language.
     const std::uint32_t namesOffset = type->offset;
     if (!readDirectory(file, *resources, namesOffset, entries))
         return std::nullopt;
-    const DirectoryEntry* name = nullptr;
-    for (const DirectoryEntry& e : entries) {
-        if (!e.named && e.id == versionInfoId) {
-            name = &e;
-            break;
-        }
-    }
-    if (!name || !name->subdirectory)
+    const DirectoryEntry* name = numbered(entries, versionInfoId);
+    if (!name)
         return std::nullopt;
     const std::uint32_t languagesOffset = name->offset;
     if (!readDirectory(file, *resources, languagesOffset, entries) || entries.front().subdirectory)
