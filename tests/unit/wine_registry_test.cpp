@@ -446,6 +446,8 @@ std::optional<std::string> asOrdinaryUser(const fs::path& tree, const std::funct
         ::close(out[0]);
         if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
             ::_exit(2);
+        if (::access(tree.c_str(), R_OK | W_OK | X_OK) != 0)
+            ::_exit(3);   // a directory above the tree is closed to that user
         platform::posix::forgetCachedRegistry();
         const std::string results = checks();
         const bool written = ::write(out[1], results.data(), results.size()) == static_cast<ssize_t>(results.size());
