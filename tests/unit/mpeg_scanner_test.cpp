@@ -346,6 +346,9 @@ TEST_F(MpegScannerTest, ShortAndEmptyFiles)
     EXPECT_EQ(kort.info.Codec, "Okänd");
     EXPECT_EQ(kort.rad[1], "Kollar...");
     EXPECT_EQ(kort.matare, (std::vector<std::int64_t>{6, 6}));
+    jamfor(kort, referens(Bytes{0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02}, true), "six bytes");
+    // The reference itself must cope with a film of no bytes at all.
+    jamfor(skanna(Bytes{}), referens(Bytes{}, true), "no bytes");
 
     std::vector<std::string> rubriker;
     std::vector<bool> text;
