@@ -46,7 +46,7 @@ void BM_ProcessMessages(benchmark::State& state)
 {
     window();
     for (auto _ : state)
-        platform::Application::processMessages();
+        platform::Application::processMessages(platform::Application::Pace::Throttled);
 }
 BENCHMARK(BM_ProcessMessages);
 
@@ -59,7 +59,7 @@ void BM_BlockOfScan(benchmark::State& state)
         w.gauge.setProgress(block % 1'000'000);
         if (block % 64 == 0)
             w.list.setSubItem(3, 3, std::to_string(block));
-        platform::Application::processMessages();
+        platform::Application::processMessages(platform::Application::Pace::Throttled);
     }
 }
 BENCHMARK(BM_BlockOfScan);

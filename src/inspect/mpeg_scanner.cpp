@@ -312,7 +312,7 @@ void TAviForm::KollaMPEG(const std::string& path, int row, TFilmInfo& info)
                     if (skanning.hittad())
                         skanning.visaLangd();
                 }
-                platform::Application::processMessages();
+                platform::Application::processMessages(platform::Application::Pace::Throttled);
                 if (got == kBlock && b[509] == 0 && b[510] == 0 && b[511] == 0)
                     lasare.tillbaka3();
                 if (got == 0)

@@ -31,9 +31,9 @@ void Application::run(Form& mainForm)
     backend::runMessageLoop(mainForm);
 }
 
-void Application::processMessages()
+void Application::processMessages(Pace pace)
 {
-    backend::processMessages();
+    backend::processMessages(pace == Pace::Throttled);
 }
 
 void Application::quit()

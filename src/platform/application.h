@@ -23,9 +23,12 @@ public:
     // quit() is called.
     static void run(Form& mainForm);
 
-    // Handles the events that are waiting, then returns at once. Cheap when
-    // nothing is pending: long work calls it often.
-    static void processMessages();
+    // Handles the events that are waiting, then returns at once. A loop that
+    // calls in for every few hundred bytes of work passes Throttled: a
+    // backend may then skip calls that come a moment after the last one,
+    // which makes them cost next to nothing.
+    enum class Pace { EveryCall, Throttled };
+    static void processMessages(Pace pace = Pace::EveryCall);
 
     // Ends the message loop once control returns to it.
     static void quit();

@@ -19,7 +19,8 @@ void titleChanged(const std::string& title);
 // form is first shown, and may be called earlier by the backend.
 void attachForm(Form& form);
 void runMessageLoop(Form& mainForm);
-void processMessages();
+// throttled: the call may be skipped when events were handled a moment ago.
+void processMessages(bool throttled);
 void quit();
 MessageResult messageBox(const std::string& text, const std::string& caption, MessageButtons buttons);
 bool runOpenDialog(OpenFileDialog& dialog);

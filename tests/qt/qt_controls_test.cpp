@@ -31,6 +31,7 @@ private slots:
     void fixedDialogWithGroupBox();
     void gaugeWithLargeMaximum();
     void quitFromHandlerThatProcessesEvents();
+    void unthrottledCallHandlesWhatWaits();
 };
 
 void ControlsTest::keyPreviewSeesEachKeyOnce()
@@ -246,6 +247,19 @@ void ControlsTest::quitFromHandlerThatProcessesEvents()
     QVERIFY(handlerDone);
     QVERIFY(!form.showing());
     QVERIFY(Application::quitRequested());
+}
+
+void ControlsTest::unthrottledCallHandlesWhatWaits()
+{
+    // Right after a scan's throttled calls, the call between two files must
+    // still handle a key that waits, while nothing is being scanned.
+    for (int round = 0; round < 3; ++round) {
+        Application::processMessages(Application::Pace::Throttled);
+        bool handled = false;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&handled] { handled = true; }, Qt::QueuedConnection);
+        Application::processMessages();
+        QVERIFY(handled);
+    }
 }
 
 QTEST_MAIN(ControlsTest)

@@ -112,7 +112,7 @@ void quit()
     ++state().quits;
 }
 
-void processMessages()
+void processMessages(bool /*throttled*/)
 {
     auto& s = state();
     const int call = ++s.calls;

@@ -25,8 +25,8 @@
 namespace platform::qt {
 namespace {
 
-// Pending events are processed at most this often; more is invisible to a
-// person and would make a scan that calls in per block crawl.
+// Throttled calls process pending events at most this often; more is
+// invisible to a person and would make a scan that calls in per block crawl.
 constexpr auto kProcessInterval = std::chrono::milliseconds(15);
 
 int g_argc = 1;
@@ -244,10 +244,9 @@ void runMessageLoop(Form&)
     g_loopEnded = true;
 }
 
-void processMessages()
+void processMessages(bool throttled)
 {
-    const auto now = throttleClock();
-    if (now - g_lastProcessed < kProcessInterval)
+    if (throttled && throttleClock() - g_lastProcessed < kProcessInterval)
         return;
     flushPending();
     QCoreApplication::processEvents();
