@@ -61,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         platform::headless::atProcessMessagesCall(round, [&f] { f.FormKeyDown(platform::keys::Escape); });
     if (change == 1)
         platform::headless::atProcessMessagesCall(round, [&] { FUZZ_CHECK(::truncate(path.c_str(), static_cast<off_t>(length)) == 0); });
+    std::vector<std::uint8_t> more(length, 0);
+    for (std::size_t i = 0; fileSize != 0 && i < more.size(); ++i)
+        more[i] = file[i % fileSize];
     if (change == 2)
         platform::headless::atProcessMessagesCall(round, [&] {
-            std::vector<std::uint8_t> more(length, 0);
-            for (std::size_t i = 0; fileSize != 0 && i < more.size(); ++i)
-                more[i] = file[i % fileSize];
             FILE* out = std::fopen(path.c_str(), "ab");
             FUZZ_CHECK(out != nullptr);
             std::fwrite(more.data(), 1, more.size(), out);
@@ -82,10 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(s.info.Codec == "Okänd" || s.info.Codec == "MPEG Video" || s.info.Codec == "Okänd [Avbruten kontroll]");
     FUZZ_CHECK(s.info.Langd >= 0 && s.info.Frames >= 0);
 
-    if (change == 0) {
+    // A film that is cut short is read ahead of the cut; one that grows is
+    // read as 512-byte reads would read it.
+    if (change != 1) {
         std::vector<mpegreferens::Handelse> handelser;
         if (escape)
             handelser.push_back({round, mpegreferens::Handelse::Escape});
+        if (change == 2)
+            handelser.push_back({round, mpegreferens::Handelse::Vaxer, more});
         const mpegreferens::Utfall e =
             mpegreferens::referens(mpegreferens::Bytes(file, file + fileSize), cmpeg, handelser);
         FUZZ_CHECK(s.info.Codec == e.info.Codec);

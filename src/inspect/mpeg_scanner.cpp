@@ -45,7 +45,9 @@ public:
     {
         start_ = nasta_;
         std::size_t tillgangligt = slut_ - start_;
-        if (tillgangligt < kBlock && !(filslut_ && tillgangligt > 0)) {
+        // A short block is always read again, as a 512-byte read would be:
+        // a film still being written has grown since the last read.
+        if (tillgangligt < kBlock) {
             fyll();
             tillgangligt = slut_ - start_;
         }
@@ -89,7 +91,6 @@ private:
         }
         slut_ += n;
         buffertSlut_ += static_cast<std::int64_t>(n);
-        filslut_ = n < onskat;
     }
 
     platform::FileStream& fil_;
@@ -98,7 +99,6 @@ private:
     std::size_t nasta_ = 0;          // where the next block starts
     std::size_t slut_ = 0;           // end of the bytes read
     std::int64_t buffertSlut_ = 0;   // file position of buf_[slut_]
-    bool filslut_ = false;           // the last read stopped at the end of the file
     bool sma_ = false;               // reading block by block after a failure
 };
 

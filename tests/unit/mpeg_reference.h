@@ -20,7 +20,8 @@ using Bytes = std::vector<std::uint8_t>;
 // What happens inside the n-th processing of pending events (from 1).
 struct Handelse {
     int anrop;
-    enum { Escape, AvmarkeraCmpeg } vad;
+    enum { Escape, AvmarkeraCmpeg, Vaxer } vad;
+    Bytes mer{};  // Vaxer: the bytes written to the end of the film
 };
 
 struct Utfall {
@@ -33,7 +34,7 @@ struct Utfall {
 
 // The scan step by step, one 512-byte read per block, as plainly as it can
 // be written. A read error ends it like an abort and is reported.
-inline Utfall referens(const Bytes& data, bool cmpeg, std::vector<Handelse> handelser = {}, std::int64_t fel = -1)
+inline Utfall referens(Bytes data, bool cmpeg, std::vector<Handelse> handelser = {}, std::int64_t fel = -1)
 {
     static const double frekvens[16] = {0, 23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 0, 0, 0, 0, 0, 0, 0};
     const auto giltig = [](int v) { return v >= 16 && v <= 2048 && v % 16 == 0; };
@@ -47,11 +48,10 @@ inline Utfall referens(const Bytes& data, bool cmpeg, std::vector<Handelse> hand
     bool hittad = false;
     int anrop = 0;
     std::int64_t pos = 0;
-    const auto storlek = static_cast<std::int64_t>(data.size());
     std::uint8_t block[512];
     int got;
     do {
-        got = static_cast<int>(std::min<std::int64_t>(512, storlek - pos));
+        got = static_cast<int>(std::min<std::int64_t>(512, static_cast<std::int64_t>(data.size()) - pos));
         if (fel >= 0 && pos <= fel && fel < pos + got) {
             u.fel = true;
             break;
@@ -114,8 +114,10 @@ inline Utfall referens(const Bytes& data, bool cmpeg, std::vector<Handelse> hand
                 continue;
             if (h.vad == Handelse::Escape)
                 avbryt = true;
-            else
+            else if (h.vad == Handelse::AvmarkeraCmpeg)
                 cmpeg = false;
+            else
+                data.insert(data.end(), h.mer.begin(), h.mer.end());
         }
         u.matare.push_back(matare);
         u.langd.push_back(u.rad[3]);

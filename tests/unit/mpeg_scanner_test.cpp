@@ -161,11 +161,17 @@ protected:
         headless::reset();
         f.CMPEG.setChecked(cmpeg);
         for (const Handelse& h : handelser) {
-            headless::atProcessMessagesCall(h.anrop, [&f, h] {
-                if (h.vad == Handelse::Escape)
+            headless::atProcessMessagesCall(h.anrop, [&f, h, path] {
+                if (h.vad == Handelse::Escape) {
                     f.userKeyDown(platform::keys::Escape);
-                else
+                } else if (h.vad == Handelse::AvmarkeraCmpeg) {
                     f.CMPEG.setChecked(false);
+                } else {
+                    std::FILE* ut = std::fopen(path.c_str(), "ab");
+                    ASSERT_NE(ut, nullptr);
+                    std::fwrite(h.mer.data(), 1, h.mer.size(), ut);
+                    std::fclose(ut);
+                }
             });
         }
         Utfall u;
@@ -414,6 +420,30 @@ TEST_F(MpegScannerTest, HeaderAtTheStartOfTheBlockAfterEscapeIsStillTaken)
     EXPECT_EQ(u.rad[2], "352 X 576");
     EXPECT_EQ(u.rad[3], "Avbruten");
     jamfor(u, referens(b, true, {{1, Handelse::Escape}}), "header after escape");
+}
+
+TEST_F(MpegScannerTest, FilmStillBeingWrittenIsReadAsItGrows)
+{
+    // The film grows while its first block is handled: the short block at
+    // its old end is read again with what was written, so the later blocks
+    // lie where 512-byte reads put them.
+    Bytes b;
+    sekvenshuvud(b, {});
+    fyllTill(b, 600);
+    Bytes mer;
+    fyll(mer, 500);
+    bild(mer);
+    fyllTill(mer, 1000);
+    for (const std::size_t lasstorlek : {std::size_t(0), std::size_t(512), std::size_t(4096)}) {
+        setMpegReadSizeForTesting(lasstorlek);
+        const std::string namn = "reads of " + std::to_string(lasstorlek);
+        const std::vector<Handelse> vaxer = {{1, Handelse::Vaxer, mer}};
+        const Utfall u = skanna(b, true, vaxer);
+        EXPECT_EQ(u.matare, (std::vector<std::int64_t>{512, 1024, 1536, 1600, 1600})) << namn;
+        EXPECT_EQ(u.info.Frames, 1) << namn;
+        jamfor(u, referens(b, true, vaxer), namn);
+    }
+    setMpegReadSizeForTesting(0);
 }
 
 TEST_F(MpegScannerTest, UnopenableFileRunsOnlyTheClosingSteps)
