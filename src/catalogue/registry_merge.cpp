@@ -58,11 +58,12 @@ void TAviForm::HittaInstallerade()
         if (kanda.count(platform::lowerAscii(kod)) != 0 || !reg.openKeyReadOnly(kVfw + kod))
             continue;
         kanda.insert(platform::lowerAscii(kod));
-        TCodec e;
-        e.FourCC = kod;
-        lasVfw(reg, e);
-        reg.closeKey();
-        Codecs.push_back(std::move(e));
+        // Appended and counted before it is filled: a value that raises
+        // leaves the entry in the catalogue, as far as it was read.
+        Codecs.push_back(TCodec{});
         ++AntalCodecs;
+        Codecs.back().FourCC = kod;
+        lasVfw(reg, Codecs.back());
+        reg.closeKey();
     }
 }

@@ -132,6 +132,22 @@ TEST_F(RegistryMergeTest, AValueOfTheWrongTypeEndsTheBuildWhereItHappened)
     EXPECT_EQ(f.Codecs[2].FourCC, "");
 }
 
+TEST_F(RegistryMergeTest, AWrongTypeInDiscoveryKeepsTheEntryAsFarAsItWasRead)
+{
+    install(vfwKey("vidc.NEWA", "\"FriendlyName\"=\"New A\"")
+            + vfwKey("vidc.NEWB", "\"FriendlyName\"=\"New B\"\n\"Driver\"=dword:00000001")
+            + vfwKey("vidc.NEWC", "\"FriendlyName\"=\"New C\""));
+    TAviForm& f = makeForm("[AAAA]\nDesc=dat A\n");
+    ASSERT_EQ(headless::messageBoxes().size(), 1u);
+    EXPECT_NE(headless::messageBoxes()[0].text.find("Driver"), std::string::npos);
+    ASSERT_EQ(f.AntalCodecs, 3);
+    EXPECT_EQ(f.Codecs[1].FourCC, "NEWA");
+    EXPECT_EQ(f.Codecs[2].FourCC, "NEWB");
+    EXPECT_EQ(f.Codecs[2].Namn, "New B");
+    EXPECT_EQ(f.CodecNamn("newb"), "New B");
+    EXPECT_EQ(f.CodecNamn("NEWC"), "Okänd CODEC [NEWC]");
+}
+
 TEST_F(RegistryMergeTest, RealPrefixGivesTheImportedRegistrations)
 {
     const std::filesystem::path shared = std::filesystem::path(KLIPPVY_SHARED_DIR) / "wine" / "win32-prefix";
