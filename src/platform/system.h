@@ -16,7 +16,8 @@ void setExecutableDirectoryForTesting(std::string directory);
 // The decimal separator of the user's locale.
 std::string decimalSeparator();
 
-// Whether a regular file (or a link to one) exists at the path.
+// Whether a file that can be read as one exists at the path: a regular file
+// or a block device (a disc), or a link to one of them.
 bool fileExists(const std::string& path);
 
 // The regular file a Windows installation finds at the path: the path itself,

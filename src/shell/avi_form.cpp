@@ -8,6 +8,17 @@
 TAviForm* AviForm = nullptr;
 TInfoFrm* InfoFrm = nullptr;
 
+namespace {
+// Codecs.dat beside the executable, found whatever the case of its name, as
+// Windows finds it.
+std::string kodlistansPlats()
+{
+    const std::string path = platform::executableDirectory() + "Codecs.dat";
+    const std::string found = platform::findFileIgnoringCase(path);
+    return found.empty() ? path : found;
+}
+} // namespace
+
 std::string FilnamnsDel(const std::string& path)
 {
     const auto sep = path.find_last_of("\\/:");
@@ -91,10 +102,11 @@ void TAviForm::FormCreate()
     Avbrytbar = false;
     SattSystemKatalog();
 
-    const platform::IniFile codecsDat(codecsPath_.empty() ? platform::executableDirectory() + "Codecs.dat"
-                                                          : codecsPath_);
-    AntalCodecs = static_cast<std::int32_t>(codecsDat.sections().size());
+    const platform::IniFile codecsDat(codecsPath_.empty() ? kodlistansPlats() : codecsPath_);
+    // Sized before it is counted: a failed allocation leaves no count
+    // without entries behind.
     Codecs.assign(codecsDat.sections().size(), TCodec{});
+    AntalCodecs = static_cast<std::int32_t>(codecsDat.sections().size());
 
     LasInstallningar();
     FyllKatalog(codecsDat);

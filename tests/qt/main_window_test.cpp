@@ -276,6 +276,17 @@ void MainWindowTest::selectionAndPopup()
     QVERIFY(platform::qt::action(form_->Info)->isEnabled());
     popup->hide();
 
+    // A click below the rows, with either button, leaves no row selected.
+    const QPoint below(cell.center().x(), cell.bottom() + 3 * cell.height());
+    QVERIFY(!list()->indexAt(below).isValid());
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(form_->FilmLista.selectedRow(), row);
+        QTest::mouseClick(list()->viewport(), button, {}, below);
+        QCOMPARE(form_->FilmLista.selectedRow(), -1);
+        QVERIFY(!list()->selectionModel()->hasSelection());
+    }
+
     form_->FilmLista.clear();
     QCOMPARE(list()->model()->rowCount(), 0);
     QCOMPARE(form_->FilmLista.selectedRow(), -1);

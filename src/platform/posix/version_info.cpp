@@ -1,9 +1,10 @@
 // Version resources read straight out of the file, the way the Windows
 // version API hands them out:
-// - PE files (PE32 and PE32+): resource type RT_VERSION, its first name and
-//   first language, the VS_VERSIONINFO block that the data entry points to;
-// - 16-bit NE files: the first RT_VERSION resource of the resource table,
-//   a VS_VERSIONINFO block in the 16-bit layout (key in ANSI).
+// - PE files (PE32 and PE32+): resource type RT_VERSION, its resource
+//   numbered 1 in its first language, the VS_VERSIONINFO block that the data
+//   entry points to;
+// - 16-bit NE files: the RT_VERSION resource numbered 1 of the resource
+//   table, a VS_VERSIONINFO block in the 16-bit layout (key in ANSI).
 // Every offset and size is checked against the file before it is used, the
 // walk has a fixed depth and nothing larger than the file is allocated, so a
 // truncated or hostile file just has no version information.
