@@ -153,12 +153,14 @@ TEST_F(WineRegistryTest, KeysOfTheWholeFormat)
                   "\n[B\\\\Br\\]ack\\[et]\n\"v\"=\"escaped brackets\"\n"
                   "\n[B\\\\\\xc5ngstr\\xf6m] 1\n\"v\"=\"non-ASCII\"\n"
                   "\n[b\\\\TWO] 2\n\"w\"=\"same key again\"\n"
+                  "\n[B\\\\_under] 1\n"
                   "\n[Link] 1\n#link\n\"SymbolicLinkValue\"=hex(6):5c,00,52,00,45,00,47,00,49,00,53,00,54,00,52,00,\\\n"
                   "  59,00,5c,00,4d,00,41,00,43,00,48,00,49,00,4e,00,45,00,5c,00,42,00\n");
     Registry reg(RootKey::LocalMachine);
     ASSERT_TRUE(reg.openKeyReadOnly("\\b"));
-    // Sorted without regard to case, as Wine lists them.
-    EXPECT_EQ(reg.keyNames(), (std::vector<std::string>{"Br]ack[et", "one", "Two", "Ångström"}));
+    // Sorted by the names in lower case, as Wine lists them: "_" before
+    // the letters.
+    EXPECT_EQ(reg.keyNames(), (std::vector<std::string>{"_under", "Br]ack[et", "one", "Two", "Ångström"}));
     ASSERT_TRUE(reg.openKeyReadOnly("\\B\\two"));
     EXPECT_EQ(reg.readString("v"), "crlf");
     EXPECT_EQ(reg.readString("w"), "same key again");

@@ -705,8 +705,8 @@ std::vector<std::string> Registry::keyNames() const
             if (l.prefix->find(path.empty() ? name : path + "\\" + name) < 0)
                 names.push_back(name);
         }
-    // Wine keeps a key's subkeys sorted by their names without regard to
-    // case, and lists them so.
+    // Wine keeps a key's subkeys sorted by their names in lower case, and
+    // lists them so.
     std::vector<std::pair<std::string, std::string>> sorted;
     sorted.reserve(names.size());
     for (std::string& name : names)

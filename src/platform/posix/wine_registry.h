@@ -10,8 +10,8 @@
 //   only its subkeys are).
 // - A value is the own file's when the own key has one of that name, else
 //   the prefix's.
-// - Subkeys are listed as Wine lists them: sorted by name without regard to
-//   case.
+// - Subkeys are listed as Wine lists them: sorted by their names in lower
+//   case, so "_x" comes before "a".
 // - Symbolic links of the prefix ("#link") are followed; the own file is
 //   looked up at the path they lead to.
 // - Only the own files are written: under a lock on "<file>.lock", re-read,

@@ -107,7 +107,8 @@ private:
 // A path with empty components dropped ("\A\\B\" gives "A\B").
 std::string normalizeRegistryPath(std::string_view path);
 
-// Case folding of key and value names (to upper case), on UTF-8.
+// Case folding of key and value names (to lower case, as Wine compares
+// and orders them), on UTF-8.
 std::string foldRegistryName(std::string_view name);
 
 // Text as Wine writes it between quotes: \\, \" (and the extra quote
