@@ -4,6 +4,9 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
+  # the narrow face the windows are laid out for: without it the default
+  # face runs the codec dialog's labels into their values
+  fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev
   clang libclang-rt-14-dev

@@ -22,6 +22,24 @@ FilVersionSvar FilVersion(const std::string& path)
     return svar;
 }
 
+namespace {
+
+// The first catalogue entry named by the row's codec text. A row of a
+// running batch that has not been examined has no codec text yet and names
+// no entry, not even one whose name is empty.
+const TCodec* forstaPost(const std::vector<TCodec>& codecs, std::int32_t antal, const platform::ListView& lista, int row)
+{
+    if (lista.subItemCount(row) < 2)
+        return nullptr;
+    const std::string& codec = lista.subItem(row, 1);
+    for (std::int32_t i = 0; i < antal; ++i)
+        if (codecs[static_cast<std::size_t>(i)].Namn == codec)
+            return &codecs[static_cast<std::size_t>(i)];
+    return nullptr;
+}
+
+} // namespace
+
 void TAviForm::HgKlickPopup()
 {
     const int row = FilmLista.selectedRow();
@@ -32,10 +50,8 @@ void TAviForm::HgKlickPopup()
     }
     Play.setEnabled(true);
     Info.setEnabled(false);
-    const std::string& codec = FilmLista.subItem(row, 1);
-    for (std::int32_t i = 0; i < AntalCodecs; ++i)
-        if (Codecs[static_cast<std::size_t>(i)].Namn == codec)
-            Info.setEnabled(true);
+    if (forstaPost(Codecs, AntalCodecs, FilmLista, row))
+        Info.setEnabled(true);
 }
 
 void TAviForm::InfoClick()
@@ -43,11 +59,7 @@ void TAviForm::InfoClick()
     const int row = FilmLista.selectedRow();
     if (row < 0)
         return;
-    const std::string& codec = FilmLista.subItem(row, 1);
-    const TCodec* e = nullptr;
-    for (std::int32_t i = 0; i < AntalCodecs && !e; ++i)
-        if (Codecs[static_cast<std::size_t>(i)].Namn == codec)
-            e = &Codecs[static_cast<std::size_t>(i)];
+    const TCodec* e = forstaPost(Codecs, AntalCodecs, FilmLista, row);
     if (!e) {
         platform::Application::messageBox("Ingen CODEC-info funnen!", "Meddelande");
         return;

@@ -27,6 +27,7 @@ private slots:
     void cleanup();
 
     void openedFromThePopupBesideTheMainWindow();
+    void headingsOfTheGroupEndBeforeTheirValues();
 
 private:
     QTreeView* list() const { return qobject_cast<QTreeView*>(platform::qt::widget(form_->FilmLista)); }
@@ -156,12 +157,11 @@ void CodecDialogWindowTest::openedFromThePopupBesideTheMainWindow()
     QCOMPARE(ok->text(), QStringLiteral("Okej!"));
     QVERIFY(ok->isDefault());
 
-    // First shown centred over the main window. The place is worked out
-    // from the client size, before the frame is known: off by at most the
-    // frame's thickness.
+    // First shown centred over the main window, frame and all (a pixel of
+    // rounding aside).
+    QVERIFY(d->frameGeometry().size() != d->size());
     const QPoint centreOffset = d->frameGeometry().center() - window()->frameGeometry().center();
-    const QSize frame = d->frameGeometry().size() - d->size();
-    QVERIFY2(qAbs(centreOffset.x()) <= frame.width() / 2 + 1 && qAbs(centreOffset.y()) <= frame.height() / 2 + 1,
+    QVERIFY2(qAbs(centreOffset.x()) <= 1 && qAbs(centreOffset.y()) <= 1,
              qPrintable(QStringLiteral("%1,%2").arg(centreOffset.x()).arg(centreOffset.y())));
 
     // Moved by the user: the form learns its outer place.
@@ -183,6 +183,24 @@ void CodecDialogWindowTest::openedFromThePopupBesideTheMainWindow()
     QTRY_COMPARE(d->frameGeometry().topLeft(), left);
     QCOMPARE(d->size(), QSize(653, 253));
     QCOMPARE(label(info_->LjudStreams), QStringLiteral("1"));
+}
+
+// The group's values stand at x 80, beside headings laid out for a narrow
+// face: the face that stands in for it must leave them readable.
+void CodecDialogWindowTest::headingsOfTheGroupEndBeforeTheirValues()
+{
+    info_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog()));
+    const struct {
+        const platform::Label& heading;
+        const platform::Label& value;
+    } rows[] = {{info_->Label5, info_->LjudStreams}, {info_->Label7, info_->LjudCodec}, {info_->Label6, info_->AVIFrames}};
+    for (const auto& r : rows) {
+        const QLabel* heading = qobject_cast<QLabel*>(platform::qt::widget(r.heading));
+        const int inkRight = heading->x() + heading->fontMetrics().tightBoundingRect(heading->text()).right();
+        QVERIFY2(inkRight <= platform::qt::widget(r.value)->x(),
+                 qPrintable(heading->text() + QStringLiteral(" ends at %1 in ").arg(inkRight) + heading->fontInfo().family()));
+    }
 }
 
 QTEST_MAIN(CodecDialogWindowTest)

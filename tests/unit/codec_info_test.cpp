@@ -225,3 +225,26 @@ TEST_F(CodecInfoTest, HomePageLinkOpensOnlyWebAddresses)
     d.CodecWWWLBL.userClick();
     EXPECT_EQ(headless::messageBoxes().size(), 1u);
 }
+
+// A row of a running batch has no codec text yet: it names no catalogue
+// entry, not even one whose name is empty. A row whose codec text is empty
+// does name such an entry.
+TEST_F(CodecInfoTest, RowWithoutCodecTextNamesNoEntry)
+{
+    TAviForm& f = makeForm("[NONA]\nDesc=\nDLL=none.dll\n");
+    ASSERT_EQ(f.Codecs[0].Namn, "");
+    f.FilmLista.setSelectedRow(f.FilmLista.addRow("/film/pending.avi"));
+    f.HgKlick.userPopup();
+    EXPECT_TRUE(f.Play.enabled());
+    EXPECT_FALSE(f.Info.enabled());
+    f.InfoClick(); // as when the row was chosen while the popup was open
+    ASSERT_EQ(headless::messageBoxes().size(), 1u);
+    EXPECT_EQ(headless::messageBoxes()[0].text, "Ingen CODEC-info funnen!");
+    EXPECT_FALSE(InfoFrm->showing());
+
+    addRow(f, "/film/a.avi", "");
+    f.HgKlick.userPopup();
+    EXPECT_TRUE(f.Info.enabled());
+    f.Info.userClick();
+    EXPECT_EQ(InfoFrm->CodecLBL.caption(), "  (FourCC-id: NONA)");
+}

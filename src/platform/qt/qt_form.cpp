@@ -484,6 +484,10 @@ public:
                 // Shown again: at the outer place it had, not shifted by its frame.
                 if (shownBefore_)
                     applyBounds();
+                // The front centred the client size; the frame is added
+                // once the window manager has given it.
+                else if (form_.clientWidth() > 0 && form_.placement() != Placement::AsDesigned)
+                    centreWithFrame_ = true;
                 shownBefore_ = true;
                 window_->show();
                 if (form_.isMainForm())
@@ -515,6 +519,17 @@ public:
             frameSettled_ = true;
             if (form_.clientWidth() <= 0 && window_->size() == appliedSize_) {
                 applyBounds();
+                return;
+            }
+            if (centreWithFrame_) {
+                // Centred by its outer size, as a window is: the frame's
+                // half is taken off the place worked out for the client.
+                centreWithFrame_ = false;
+                const QMargins m = frameMargins();
+                Rect b = form_.bounds();
+                b.left -= (m.left() + m.right()) / 2;
+                b.top -= (m.top() + m.bottom()) / 2;
+                form_.setBounds(b);
                 return;
             }
         }
@@ -563,6 +578,7 @@ private:
     bool reporting_ = false;
     bool frameSettled_ = false;
     bool shownBefore_ = false;
+    bool centreWithFrame_ = false;
     QSize appliedSize_;
 };
 
