@@ -15,9 +15,12 @@
 #include "info/info_form.h"
 #include "inspect/film_info.h"
 #include "platform/application.h"
+#include "platform/error.h"
 #include "platform/events.h"
+#include "platform/file_stream.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
+#include "platform/utf8.h"
 #include "shell/avi_form.h"
 
 namespace {
@@ -77,25 +80,80 @@ std::vector<std::string> radTexter(const platform::ListView& lista, int rad)
     return texter;
 }
 
-nlohmann::ordered_json somJson(const std::vector<std::string>& texter, const TFilmInfo& info)
+// A text as a JSON string, nothing lost: well-formed UTF-8 as it is, control
+// characters and the two that JSON reserves escaped, and each byte of an
+// ill-formed sequence (a file name that is not UTF-8) as the lone surrogate
+// \udcXX, as Python's "surrogateescape" writes undecodable bytes.
+std::string jsonText(const std::string& text)
 {
-    nlohmann::ordered_json j;
-    j["Rad"] = texter;
-    j["Storlek"] = info.StorlekHel;
-    j["Codec"] = info.Codec;
-    j["AntalLjud"] = static_cast<int>(info.AntalLjud);
-    j["Bredd"] = info.Bredd;
-    j["Hojd"] = info.Hojd;
-    j["Fps"] = info.Fps;
-    j["Langd"] = info.Langd;
-    j["Frames"] = info.Frames;
-    j["LjudTagg"] = info.LjudTagg;
-    j["LjudNamn"] = info.LjudNamn;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        char32_t cp = 0;
+        const std::size_t n = c < 0x80 ? 1 : platform::decodeUtf8(text, i, cp);
+        if (n == 0) {
+            out += "\\udc";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+            ++i;
+            continue;
+        }
+        if (n > 1) {
+            out.append(text, i, n);
+        } else if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\b') {
+            out += "\\b";
+        } else if (c == '\f') {
+            out += "\\f";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20) {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+        i += n;
+    }
+    out += '"';
+    return out;
+}
+
+// One file's object: the row's seven texts and the record's fields. The
+// numbers are written by the JSON library, the texts by jsonText.
+std::string somJson(const std::vector<std::string>& texter, const TFilmInfo& info)
+{
+    const auto tal = [](const auto& value) { return nlohmann::json(value).dump(); };
+    std::string j = "{\"Rad\":[";
+    for (std::size_t k = 0; k < texter.size(); ++k)
+        j += (k == 0 ? "" : ",") + jsonText(texter[k]);
+    j += "],\"Storlek\":" + tal(info.StorlekHel);
+    j += ",\"Codec\":" + jsonText(info.Codec);
+    j += ",\"AntalLjud\":" + tal(static_cast<int>(info.AntalLjud));
+    j += ",\"Bredd\":" + tal(info.Bredd);
+    j += ",\"Hojd\":" + tal(info.Hojd);
+    j += ",\"Fps\":" + tal(info.Fps);
+    j += ",\"Langd\":" + tal(info.Langd);
+    j += ",\"Frames\":" + tal(info.Frames);
+    j += ",\"LjudTagg\":" + tal(info.LjudTagg);
+    j += ",\"LjudNamn\":" + jsonText(info.LjudNamn) + "}";
     return j;
 }
 
-// The progress line of a long scan on a terminal: the file's name and the
-// gauge's percentage, at most ten times a second, wiped when the file is done.
+// The progress line of a long scan on a terminal: the gauge's percentage and
+// the file's name, at most ten times a second, wiped when the file is done.
+// The line is written with the terminal's automatic wrap turned off, so a
+// name wider than the terminal is cut at its edge instead of running onto
+// lines that the wipe would leave behind; the percentage comes first so that
+// it stays in sight.
 class Forlopp {
 public:
     explicit Forlopp(bool pa) : pa_(pa) {}
@@ -114,7 +172,7 @@ public:
         if (nu - senast_ < kForloppIntervall)
             return;
         senast_ = nu;
-        std::fprintf(stderr, "\r\033[K%s: %d %%", fil_.c_str(), form.Status.percent());
+        std::fprintf(stderr, "\r\033[K\033[?7l%3d %% %s\033[?7h", form.Status.percent(), fil_.c_str());
         std::fflush(stderr);
         visad_ = true;
     }
@@ -144,6 +202,17 @@ std::string utanCr(std::string text)
     return out;
 }
 
+// Whether everything written to standard output got there (a full disc, a
+// closed pipe): results that were lost must not end in a status of success.
+bool utdataSkrivet()
+{
+    std::cout.flush();
+    if (std::cout)
+        return true;
+    std::cerr << "klippvy-check: kunde inte skriva på standard output\n";
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,7 +226,7 @@ int main(int argc, char** argv)
     CLI::App app{"Kontrollerar filmfiler som Klippvy gör och skriver en rad per fil: filnamn, storlek,\n"
                  "CODEC/format, upplösning, längd, FPS och ljud, åtskilda av tabbar. Meddelanden och fel\n"
                  "skrivs på standard error. Slutstatus: 0 när alla filer kunde läsas, 1 när någon inte\n"
-                 "kunde läsas, 2 vid felaktig användning.",
+                 "kunde läsas eller utdata inte kunde skrivas, 2 vid felaktig användning.",
                  "klippvy-check"};
     app.option_defaults()->group("Flaggor");
     app.get_formatter()->label("Usage", "Användning");
@@ -173,7 +242,8 @@ int main(int argc, char** argv)
     CLI::Option* jsonFlagga = app.add_flag("--json", json,
                  "Skriv en JSON-vektor med ett objekt per fil: \"Rad\" (radens sju texter) och\n"
                  "filmpostens fält Storlek (i byte), Codec, AntalLjud, Bredd, Hojd, Fps, Langd, Frames,\n"
-                 "LjudTagg och LjudNamn.");
+                 "LjudTagg och LjudNamn. Texterna skrivs som de är; en byte som inte hör till någon\n"
+                 "UTF-8-följd (i ett filnamn) skrivs som \\udcXX, som Pythons \"surrogateescape\".");
     app.add_flag("--info", codecInfo,
                  "Skriv i stället för raden vad \"Codec-info...\" visar för filmen, en rad \"namn: text\"\n"
                  "per fält och en tom rad mellan filmerna: Fil (filens sökväg), Codec (namn och FourCC),\n"
@@ -182,8 +252,20 @@ int main(int argc, char** argv)
                  "dialogen visar dem, även tomma. En film vars CODEC inte finns i listan ger\n"
                  "\"Meddelande: Ingen CODEC-info funnen!\" på standard error och slutstatus 1.")
         ->excludes(jsonFlagga);
-    CLI::Validator finns = CLI::ExistingFile;
-    finns.description("");
+    // The codec list must be a file that can be read: the catalogue would
+    // otherwise be empty without a word (a pipe such as <(...) is not read).
+    const CLI::Validator finns(
+        [](const std::string& fil) -> std::string {
+            try {
+                platform::FileStream strom(fil);
+                char byte = 0;
+                strom.read(&byte, 1);
+            } catch (const platform::Error& e) {
+                return e.what();
+            }
+            return {};
+        },
+        "");
     app.add_option("--codecs", codecs,
                    "Codec-listan att läsa i stället för Codecs.dat bredvid programfilen\n"
                    "(samma format: en sektion per FourCC med Desc, DLL, Provider, Homepage).")
@@ -199,7 +281,7 @@ int main(int argc, char** argv)
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
-        return 0;
+        return utdataSkrivet() ? 0 : 1;
     } catch (const CLI::ParseError& e) {
         std::cerr << "klippvy-check: " << e.what() << "\n"
                   << "Användning: klippvy-check [--no-length] [--json | --info] [--codecs FIL] FIL...\n"
@@ -259,7 +341,7 @@ int main(int argc, char** argv)
         const std::vector<std::string> texter = radTexter(form.FilmLista, rad);
         if (json) {
             std::cout << (i == 0 ? "\n" : ",\n")
-                      << somJson(texter, info).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                      << somJson(texter, info);
         } else {
             for (std::size_t k = 0; k < texter.size(); ++k)
                 std::cout << (k == 0 ? "" : "\t") << enRad(texter[k]);
@@ -272,5 +354,7 @@ int main(int argc, char** argv)
 
     platform::headless::setProcessMessagesHook({});
     platform::headless::setMessageBoxHandler({});
+    if (!utdataSkrivet())
+        return 1;
     return allaLasta ? 0 : 1;
 }

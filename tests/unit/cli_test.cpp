@@ -3,8 +3,13 @@
 #ifdef KLIPPVY_CHECK
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,15 +39,19 @@ protected:
 
     std::string katalog() const { return dir().file("katalog.dat"); }
 
-    Korning kor(const std::string& args)
+    // Runs the program. Standard output and error go to files that are read
+    // back, unless another destination (a device) is named for them.
+    Korning kor(const std::string& args, const std::string& outTill = {}, const std::string& errTill = {})
     {
-        const std::string out = dir().file("out.txt");
-        const std::string err = dir().file("err.txt");
+        const std::string out = outTill.empty() ? dir().file("out.txt") : outTill;
+        const std::string err = errTill.empty() ? dir().file("err.txt") : errTill;
         const std::string status = dir().file("status.txt");
         const std::string cmd = "LC_ALL=C '" + std::string(KLIPPVY_CHECK) + "' " + args + " >'" + out + "' 2>'" + err +
                                 "' </dev/null; echo $? >'" + status + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        return {testsupport::readFile(out), testsupport::readFile(err), std::atoi(testsupport::readFile(status).c_str())};
+        return {outTill.empty() ? testsupport::readFile(out) : std::string(),
+                errTill.empty() ? testsupport::readFile(err) : std::string(),
+                std::atoi(testsupport::readFile(status).c_str())};
     }
 
     static std::string q(const std::string& path) { return "'" + path + "'"; }
@@ -120,6 +129,20 @@ TEST_F(CliTest, JsonKeepsTheTextsAndGivesTheRecord)
     EXPECT_EQ(j[5]["Rad"][0], tabb_);
 }
 
+TEST_F(CliTest, JsonKeepsTheBytesOfANameThatIsNotUtf8)
+{
+    // "låt" in Latin-1, with a lone continuation byte and the bytes of an
+    // encoded surrogate: each byte that is not UTF-8 comes out as \udcXX.
+    const std::string namn = dir().file("l\xE5t\x80\xED\xB3\xA5.mp3");
+    testsupport::writeFile(namn, "ID3\x03");
+    const Korning k = kor("--json " + q(namn));
+    EXPECT_EQ(k.status, 0);
+    EXPECT_NE(k.out.find("{\"Rad\":[\"" + dir().file("l\\udce5t\\udc80\\udced\\udcb3\\udca5.mp3") +
+                         "\",\"4 bytes\",\"MP3-ljud\","),
+              std::string::npos)
+        << k.out;
+}
+
 TEST_F(CliTest, NoLengthStopsTheMpegScanAtTheFirstHeader)
 {
     testsupport::writeFile(mpeg_, avibuilder::mpeg(50));
@@ -187,6 +210,9 @@ TEST_F(CliTest, UsageAndExitStatuses)
         {"", 2},
         {"--bogus " + q(fixture("xvid_mp3.avi")), 2},
         {"--codecs " + q(dir().file("ingen.dat")) + " " + q(fixture("xvid_mp3.avi")), 2},
+        // A codec list that exists but cannot be read is not taken as empty.
+        {"--codecs /dev/null " + q(fixture("xvid_mp3.avi")), 2},
+        {"--codecs " + q(dir().path().string()) + " " + q(fixture("xvid_mp3.avi")), 2},
         {"--codecs", 2},
         {"--info --json " + q(fixture("xvid_mp3.avi")), 2},
     };
@@ -201,6 +227,94 @@ TEST_F(CliTest, UsageAndExitStatuses)
     EXPECT_EQ(hjalp.status, 0);
     for (const char* flagga : {"--no-length", "--json", "--info", "--codecs", "--help"})
         EXPECT_NE(hjalp.out.find(flagga), std::string::npos) << flagga;
+
+    // Output that cannot be written is a failure, whatever was asked for.
+    for (const char* flaggor : {"", "--json ", "--info ", "--help "}) {
+        const Korning k = kor(flaggor + q(fixture("xvid_mp3.avi")), "/dev/full");
+        EXPECT_EQ(k.status, 1) << flaggor;
+        EXPECT_NE(k.err.find("standard output"), std::string::npos) << flaggor << ": " << k.err;
+    }
+}
+
+// What a terminal of the given width shows after the bytes: every cell that
+// was written and not erased. Knows carriage return, line feed, "erase to
+// the end of the line" and the automatic wrap at the right edge (on, unless
+// turned off by ESC [ ? 7 l).
+std::vector<std::string> terminalSkarm(const std::string& bytes, std::size_t bredd)
+{
+    std::map<std::size_t, std::string> rader;
+    std::size_t rad = 0;
+    std::size_t kol = 0;
+    bool radbryt = true;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\033' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+            const std::size_t slut = bytes.find_first_not_of("0123456789;?", i + 2);
+            if (slut == std::string::npos)
+                break;
+            const std::string param = bytes.substr(i + 2, slut - i - 2);
+            if (bytes[slut] == 'K')
+                rader[rad].resize(std::min(rader[rad].size(), kol));
+            else if (param == "?7" && (bytes[slut] == 'l' || bytes[slut] == 'h'))
+                radbryt = bytes[slut] == 'h';
+            i = slut;
+        } else if (c == '\r') {
+            kol = 0;
+        } else if (c == '\n') {
+            ++rad;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            if (kol == bredd) {
+                if (radbryt) {
+                    ++rad;
+                    kol = 0;
+                } else {
+                    kol = bredd - 1;
+                }
+            }
+            std::string& r = rader[rad];
+            if (r.size() <= kol)
+                r.resize(kol + 1, ' ');
+            r[kol++] = c;
+        }
+    }
+    std::vector<std::string> synligt;
+    for (const auto& [nr, text] : rader)
+        if (text.find_first_not_of(' ') != std::string::npos)
+            synligt.push_back(text);
+    return synligt;
+}
+
+TEST_F(CliTest, ProgressLineOnATerminalIsGoneWhenTheFileIsDone)
+{
+    // A film whose name is wider than the terminal, long enough to scan for
+    // a few progress lines: a header and a gigabyte of holes.
+    const std::string film = dir().file(std::string(100, 'a') + ".mpg");
+    testsupport::writeFile(film, avibuilder::mpeg(1));
+    fs::resize_file(film, std::uintmax_t{1} << 30);
+
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0)
+        GTEST_SKIP() << "no pseudo-terminal";
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    // Held open here too, so the terminal is not hung up when the program
+    // closes it and what it wrote stays readable.
+    const int slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    const Korning k = kor(q(film), {}, terminal);
+    EXPECT_EQ(k.status, 0);
+
+    std::string skrivet;
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    char buf[4096];
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+        skrivet.append(buf, static_cast<std::size_t>(n));
+    ::close(slave);
+    ::close(master);
+
+    ASSERT_NE(skrivet.find(" %"), std::string::npos) << "no progress line was shown";
+    EXPECT_EQ(terminalSkarm(skrivet, 80), std::vector<std::string>{}) << skrivet;
 }
 
 } // namespace
