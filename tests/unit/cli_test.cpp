@@ -162,6 +162,40 @@ TEST_F(CliTest, CatalogueBesideTheExecutableByDefault)
     EXPECT_EQ(k.out.find("Okänd CODEC"), std::string::npos) << k.out;
 }
 
+// An executable whose real path is longer than the system takes, reached
+// through a symbolic link: the catalogue is still the one beside it, not one
+// in the working directory or none.
+TEST_F(CliTest, CatalogueBesideTheExecutableWhoseRealPathIsVeryLong)
+{
+    std::string half;
+    for (int i = 0; i < 9; ++i)
+        half += std::string(250, 'd') + "/";
+    const fs::path real = dir().path() / "a" / half;
+    fs::create_directories(real);
+    fs::create_directory_symlink(real, dir().path() / "l");
+    const fs::path beside = dir().path() / "l" / half;
+    fs::create_directories(beside);
+    // Removed through the link: by its real path it is too long to remove.
+    struct Stad {
+        fs::path p;
+        ~Stad() { fs::remove_all(p); }
+    } stad{dir().path() / "l" / std::string(250, 'd')};
+    ASSERT_GT((real / half).string().size(), 4096u) << "the real path of the program";
+
+    const fs::path program = beside / "klippvy-check";
+    std::error_code ec;
+    fs::create_hard_link(KLIPPVY_CHECK, program, ec);
+    if (ec)
+        fs::copy_file(KLIPPVY_CHECK, program);
+    testsupport::writeFile((beside / "Codecs.dat").string(), "[XVID]\nDesc=Listan bredvid\n");
+
+    const std::string out = dir().file("out.txt");
+    const std::string cmd = "LC_ALL=C " + q(program.string()) + " " + q(fixture("xvid_mp3.avi")) + " >" + q(out) +
+                            " 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_NE(testsupport::readFile(out).find("\tListan bredvid\t"), std::string::npos) << testsupport::readFile(out);
+}
+
 TEST_F(CliTest, InfoPrintsTheCodecDialogPerFilmWithAnEntry)
 {
     const std::string system32 = prefix() + "/drive_c/windows/system32/";

@@ -4,12 +4,16 @@
 // garbage where the program reads its codec list and the registry.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <utility>
@@ -82,6 +86,23 @@ std::string mpegOf(std::size_t bytes)
     return avibuilder::mpeg(static_cast<int>(bytes / 8));
 }
 
+// A Unix socket bound at path (the file a server leaves in the file
+// system); its descriptor, or -1.
+int unixSocketAt(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // The running time in the length column ("*HH:MM:SS") in seconds.
 int seconds(const std::string& column)
 {
@@ -103,6 +124,9 @@ TEST_F(HostileFilesTest, WhatIsNoRegularFileOrCannotBeReachedIsShownAndTheBatchG
     ASSERT_EQ(::symlink(loop.c_str(), dir().file("loop2.avi").c_str()), 0);
     const std::string tooLong = dir().file(std::string(300, 'x') + ".avi");
     const std::string notDir = skriv("vanlig.mpg", mpegOf(4000)) + "/film.avi";
+    const std::string socket = dir().file("socket.avi");
+    const int listener = unixSocketAt(socket);
+    ASSERT_GE(listener, 0);
     const std::string good = skriv("film.mpg", mpegOf(4000));
 
     const struct {
@@ -115,6 +139,7 @@ TEST_F(HostileFilesTest, WhatIsNoRegularFileOrCannotBeReachedIsShownAndTheBatchG
         {loop, "för många symboliska länkar"},
         {tooLong, "namnet är för långt"},
         {notDir, "en del av sökvägen är ingen mapp"},
+        {socket, "det är ingen vanlig fil"},
     };
     std::vector<std::string> files;
     for (const auto& c : cases)
@@ -138,6 +163,45 @@ TEST_F(HostileFilesTest, WhatIsNoRegularFileOrCannotBeReachedIsShownAndTheBatchG
     EXPECT_EQ(f.FilmLista.subItem(n, 1), "MPEG Video");
     EXPECT_EQ(f.FilmLista.subItem(n, 2), "352 X 288");
     expectAtRest();
+    ::close(listener);
+}
+
+// A kernel file that hands out its data only as they arrive (/proc/kmsg,
+// which root can read) is a regular file without a size. As a film, as the
+// codec list and as the prefix's system.reg it must not make the program
+// wait for data that may never come. Run in a child that an alarm ends, so
+// that waiting fails the test instead of stopping it.
+TEST_F(HostileFilesTest, KernelFileThatWaitsForDataIsNotWaitedFor)
+{
+    const std::string kmsg = "/proc/kmsg";
+    if (::access(kmsg.c_str(), R_OK) != 0)
+        GTEST_SKIP() << kmsg << " cannot be read here";
+    const std::string good = skriv("film.mpg", mpegOf(4000));
+    fs::create_directories(prefix());
+    fs::create_symlink(kmsg, prefix() + "/system.reg");
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);
+        form_ = std::make_unique<TAviForm>(kmsg);
+        batch({kmsg, good});
+        const TAviForm& f = *form_;
+        const auto& boxes = headless::messageBoxes();
+        const bool ok = f.AntalCodecs == 0 && boxes.size() == 1 &&
+                        boxes[0].text == "Kan inte läsa filen \"" + kmsg +
+                                             "\": filen väntar på data som kanske aldrig kommer" &&
+                        f.FilmLista.rowCount() == 2 && f.FilmLista.subItemCount(0) == 6 &&
+                        f.FilmLista.subItem(1, 1) == "MPEG Video";
+        if (!ok)
+            std::fprintf(stderr, "%d codecs, %zu messages, the first: %s\n", f.AntalCodecs, boxes.size(),
+                         boxes.empty() ? "" : boxes[0].text.c_str());
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "waited for data until signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the start or the batch went wrong";
 }
 
 TEST_F(HostileFilesTest, FilmThatShrinksOrGrowsWhileScannedEndsWithASaneRow)

@@ -419,10 +419,62 @@ TEST_F(WineRegistryTest, UnreadablePrefixFileHoldsNoKeys)
     fs::remove(prefixUser());
     fs::create_directory(prefixUser());
     check("a directory");
+    fs::remove(prefixUser());
+    writeFile(prefixUser(), kHeader + "[K]\n\"v\"=\"x\"\n");
+    fs::resize_file(prefixUser(), 65u << 20);   // sparse: parsed it would take gigabytes
+    check("larger than 64 MB");
 
     writeFile(dir_ / "config" / "klippvy" / "user.reg", kHeader + "[K]\n\"v\"=\n");
     Registry reg(RootKey::CurrentUser);
     EXPECT_THROW(reg.openKeyReadOnly("\\K"), platform::Error);
+}
+
+// An own file that cannot be read is reported with its reason, in Swedish,
+// and is left as it is.
+TEST_F(WineRegistryTest, OwnFileThatCannotBeReadIsReportedAndKept)
+{
+    fs::create_directories(ownSystem().parent_path());
+    const fs::path other = ownSystem().parent_path() / "other.reg";
+    // What a write would change: the link's target, or the file's size.
+    const auto state = [&] {
+        return fs::is_symlink(ownSystem()) ? fs::read_symlink(ownSystem()).string()
+                                           : std::to_string(fs::file_size(ownSystem()));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"a symbolic link loop",
+         [&] {
+             fs::create_symlink(other, ownSystem());
+             fs::create_symlink(ownSystem(), other);
+         },
+         "för många symboliska länkar"},
+        {"larger than 16 MB",
+         [&] {
+             writeFile(ownSystem(), kHeader + "[K]\n");
+             fs::resize_file(ownSystem(), 17u << 20);
+         },
+         "filen är större än 16 MB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(ownSystem());
+        fs::remove(other);
+        c.make();
+        const std::string before = state();
+        platform::posix::forgetCachedRegistry();
+        Registry reg(RootKey::LocalMachine);
+        try {
+            reg.openKeyReadOnly("\\K");
+            ADD_FAILURE() << "no error";
+        } catch (const platform::Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Kan inte läsa registerfilen \"" + ownSystem().string() + "\": " + c.reason);
+        }
+        EXPECT_FALSE(reg.openKey("\\K", true));
+        EXPECT_EQ(state(), before);
+    }
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Files through POSIX descriptors: opened read-only, never written, closed
 // by the destructor on every path. Opening never blocks (a FIFO without a
-// writer), and only regular files and block devices are read.
+// writer), and only regular files and block devices are read. Neither does
+// reading a file that gives its data only as it arrives.
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,6 +24,8 @@ std::string reason(int err)
     case ENAMETOOLONG: return "namnet är för långt";
     case ENOTDIR: return "en del av sökvägen är ingen mapp";
     case EIO: return "in- eller utmatningsfel";
+    case ENXIO: return "det är ingen vanlig fil";
+    case EAGAIN: return "filen väntar på data som kanske aldrig kommer";
     default: return std::strerror(err);
     }
 }
@@ -53,10 +56,15 @@ public:
             ::close(fd_);
             throw Error("Kan inte öppna filen \"" + path + "\": det är ingen vanlig fil");
         }
-        // Back to blocking reads for a regular file.
-        const int flags = ::fcntl(fd_, F_GETFL);
-        if (flags >= 0)
-            ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+        // Back to blocking reads for a file with a size. A regular file that
+        // states none is one of the kernel's (most of /proc): /proc/kmsg
+        // would wait in a read until data arrive, so it stays non-blocking
+        // and a read that would wait fails instead.
+        if (S_ISBLK(st.st_mode) || st.st_size > 0) {
+            const int flags = ::fcntl(fd_, F_GETFL);
+            if (flags >= 0)
+                ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+        }
     }
     ~NativeFile() override { ::close(fd_); }
     NativeFile(const NativeFile&) = delete;

@@ -35,7 +35,12 @@ using posix::RegistryFile;
 using posix::RegistryValue;
 using FilePtr = std::shared_ptr<const RegistryFile>;
 
-constexpr off_t kMaxFileSize = 256 * 1024 * 1024;
+// A parsed file takes up to about 30 times its size (a key per short line),
+// so the limits keep a hostile file from taking gigabytes. The program's own
+// file holds a few values; a real prefix's largest file is tens of
+// megabytes.
+constexpr off_t kMaxOwnFileSize = 16 * 1024 * 1024;
+constexpr off_t kMaxPrefixFileSize = 64 * 1024 * 1024;
 
 std::string reason(int err)
 {
@@ -47,6 +52,9 @@ std::string reason(int err)
     case ENOSPC: case EDQUOT: return "det finns inget utrymme kvar";
     case EROFS: return "filsystemet är skrivskyddat";
     case EIO: return "in- eller utmatningsfel";
+    case ELOOP: return "för många symboliska länkar";
+    case ENXIO: return "det är ingen vanlig fil";
+    case EAGAIN: return "filen väntar på data som kanske aldrig kommer";
     default: return std::strerror(err);
     }
 }
@@ -154,7 +162,7 @@ private:
 };
 
 // The whole file, nullopt when it does not exist.
-std::optional<std::string> readWholeFile(const std::string& path, Identity* id)
+std::optional<std::string> readWholeFile(const std::string& path, Identity* id, off_t maxSize)
 {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
@@ -169,14 +177,16 @@ std::optional<std::string> readWholeFile(const std::string& path, Identity* id)
         fail("Kan inte läsa registerfilen", path, EISDIR);
     if (!S_ISREG(st.st_mode))
         throw Error("Kan inte läsa registerfilen \"" + path + "\": det är ingen vanlig fil");
-    if (st.st_size > kMaxFileSize)
-        throw Error("Kan inte läsa registerfilen \"" + path + "\": filen är för stor");
+    const std::string tooLarge = "Kan inte läsa registerfilen \"" + path + "\": filen är större än " +
+                                 std::to_string(maxSize / (1024 * 1024)) + " MB";
+    if (st.st_size > maxSize)
+        throw Error(tooLarge);
     std::string content(static_cast<std::size_t>(st.st_size), '\0');
     std::size_t done = 0;
     for (;;) {
         if (done == content.size()) {
-            if (content.size() >= static_cast<std::size_t>(kMaxFileSize))
-                throw Error("Kan inte läsa registerfilen \"" + path + "\": filen är för stor");
+            if (content.size() >= static_cast<std::size_t>(maxSize))
+                throw Error(tooLarge);
             content.resize(done + 4096);
         }
         const ssize_t n = ::read(fd.get(), content.data() + done, content.size() - done);
@@ -210,7 +220,8 @@ FilePtr load(const std::string& path, RegistryFile::Parsing parsing = RegistryFi
         return it->second.file;
     }
     Identity id;
-    std::optional<std::string> content = readWholeFile(path, &id);
+    const off_t maxSize = parsing == RegistryFile::Parsing::Strict ? kMaxOwnFileSize : kMaxPrefixFileSize;
+    std::optional<std::string> content = readWholeFile(path, &id, maxSize);
     if (!content)
         return emptyFile();
     try {
@@ -449,7 +460,7 @@ void changeOwnFile(const std::string& path, const std::function<std::string(cons
             fail("Kan inte låsa registerfilen", path, errno);
     }
     removeStaleTemporaries(path);
-    std::optional<std::string> content = readWholeFile(path, nullptr);
+    std::optional<std::string> content = readWholeFile(path, nullptr, kMaxOwnFileSize);
     const RegistryFile current = RegistryFile::parse(content ? std::move(*content) : std::string(), path);
     std::string text = change(current);
     if (content && text == current.content())

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,10 +28,16 @@ std::string executableDirectory()
     if (!exeDirOverride().empty())
         return exeDirOverride();
     std::vector<char> buf(4096);
-    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0)
-        return "./";
-    std::string path(buf.data(), static_cast<std::size_t>(n));
+    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+    std::string path;
+    if (n > 0 && static_cast<std::size_t>(n) < buf.size()) {
+        path.assign(buf.data(), static_cast<std::size_t>(n));
+    } else if (const auto* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN))) {
+        // A real path longer than the system takes (reached through
+        // symbolic links): the path the program was started by, which the
+        // working directory it started in still resolves.
+        path = started;
+    }
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }

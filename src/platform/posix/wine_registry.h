@@ -21,6 +21,9 @@
 //   are passed over and a file that is no registry or cannot be read holds
 //   no keys, with a warning on standard error once. The own files are strict:
 //   an error there is raised, so that they are never written over.
+// - A prefix file over 64 MB or an own file over 16 MB is not read (a file
+//   that cannot be read, as above): parsed, a file takes up to about 30
+//   times its size.
 //
 // Each file is parsed once and kept until its identity, size or
 // modification time changes, or the program writes it.
