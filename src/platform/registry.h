@@ -46,4 +46,16 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// While one lives, the accessors of this thread read each registry file as
+// it was when the scope first read it, without looking at the file again:
+// a walk over many keys (the catalogue build) costs no system calls per key.
+// A write through an accessor ends the pinning, so it is read back.
+class RegistrySnapshot {
+public:
+    RegistrySnapshot();
+    ~RegistrySnapshot();
+    RegistrySnapshot(const RegistrySnapshot&) = delete;
+    RegistrySnapshot& operator=(const RegistrySnapshot&) = delete;
+};
+
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "platform/events.h"
 #include "platform/ini_file.h"
+#include "platform/registry.h"
 #include "platform/system.h"
 
 TAviForm* AviForm = nullptr;
@@ -108,6 +109,8 @@ void TAviForm::FormCreate()
     Codecs.assign(codecsDat.sections().size(), TCodec{});
     AntalCodecs = static_cast<std::int32_t>(codecsDat.sections().size());
 
+    // The registry as it is now, read once for every entry.
+    const platform::RegistrySnapshot registret;
     LasInstallningar();
     FyllKatalog(codecsDat);
     HittaInstallerade();

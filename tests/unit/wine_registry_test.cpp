@@ -212,6 +212,29 @@ TEST_F(WineRegistryTest, ChangedFileIsReadAgain)
     EXPECT_EQ(reg.readString("v"), "newer");
 }
 
+// Inside a snapshot the files are read once: a change on disk is seen when
+// the scope ends, a write of the program's own at once.
+TEST_F(WineRegistryTest, SnapshotReadsTheFilesOnceAndSeesItsOwnWrites)
+{
+    writeFile(prefixSystem(), kHeader + "[K]\n\"v\"=\"old\"\n");
+    Registry reg(RootKey::LocalMachine);
+    {
+        const platform::RegistrySnapshot snapshot;
+        ASSERT_TRUE(reg.openKeyReadOnly("\\K"));
+        EXPECT_EQ(reg.readString("v"), "old");
+        writeFile(prefixSystem(), kHeader + "[K]\n\"v\"=\"newer\"\n");
+        EXPECT_EQ(reg.readString("v"), "old");
+
+        Registry writer(RootKey::LocalMachine);
+        ASSERT_TRUE(writer.openKey("\\K", true));
+        writer.writeString("w", "written");
+        EXPECT_EQ(reg.readString("w"), "written");
+        EXPECT_EQ(reg.readString("v"), "newer");
+    }
+    writeFile(prefixSystem(), kHeader + "[K]\n\"v\"=\"newest\"\n");
+    EXPECT_EQ(reg.readString("v"), "newest");
+}
+
 TEST_F(WineRegistryTest, WriteKeepsEveryOtherByteOfTheOwnFile)
 {
     const std::string before = kHeader +

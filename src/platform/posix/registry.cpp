@@ -446,10 +446,13 @@ Identity replaceFile(const std::string& path, const std::string& text)
     return id;
 }
 
+void unpinAll();
+
 // Changes the own file under its lock: the file as it is now on disk, the
 // change applied, the result written when it differs.
 void changeOwnFile(const std::string& path, const std::function<std::string(const RegistryFile&)>& change)
 {
+    unpinAll();
     makeDirectories(directoryOf(path));
     const std::string lockPath = path + ".lock";
     Descriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600));
@@ -478,11 +481,33 @@ struct Layers {
     FilePtr prefix;
 };
 
+// The layers pinned by the RegistrySnapshot scopes of this thread.
+struct Pinned {
+    int depth = 0;
+    std::optional<Layers> layers[2];
+};
+thread_local Pinned pinned;
+
+std::optional<Layers>& pinnedLayers(RootKey root)
+{
+    return pinned.layers[root == RootKey::LocalMachine ? 0 : 1];
+}
+
+void unpinAll()
+{
+    for (auto& l : pinned.layers)
+        l.reset();
+}
+
 Layers loadLayers(RootKey root)
 {
+    if (pinned.depth > 0 && pinnedLayers(root))
+        return *pinnedLayers(root);
     Layers l;
     l.own = load(posix::ownRegistryFile(root));
     l.prefix = loadPrefix(posix::prefixRegistryFile(root));
+    if (pinned.depth > 0)
+        pinnedLayers(root) = l;
     return l;
 }
 
@@ -509,6 +534,17 @@ std::string rootName(RootKey root)
 }
 
 } // namespace
+
+RegistrySnapshot::RegistrySnapshot()
+{
+    ++pinned.depth;
+}
+
+RegistrySnapshot::~RegistrySnapshot()
+{
+    if (--pinned.depth == 0)
+        unpinAll();
+}
 
 namespace posix {
 
