@@ -1,6 +1,7 @@
 // The version reader on PE and NE files built byte by byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -48,6 +49,36 @@ Bytes buildNe(bool withVersion = true)
     put16(b, v + 2, 52);
     std::memcpy(&b[v + 4], "VS_VERSION_INFO", 16);
     putFixedInfo(b, v + 20, Version{}, 0xFEEF04BD);
+    return b;
+}
+
+// buildPe() with its version resource in several languages instead of one:
+// the block in the n-th language (from 1) has the major version n.
+Bytes withLanguages(const std::vector<std::uint32_t>& languages)
+{
+    Bytes b = buildPe();
+    const std::size_t r = pe::resources;
+    const Bytes block(b.begin() + static_cast<std::ptrdiff_t>(r + pe::block), b.end());
+    const std::size_t n = languages.size();
+    const std::size_t directory = b.size() - r;
+    const std::size_t entries = directory + 16 + 8 * n;
+    const std::size_t blocks = entries + 16 * n;
+    b.resize(r + blocks + n * pe::blockSize, 0);
+    put16(b, r + directory + 14, static_cast<std::uint32_t>(n));
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t at = blocks + i * pe::blockSize;
+        put32(b, r + directory + 16 + 8 * i, languages[i]);
+        put32(b, r + directory + 20 + 8 * i, static_cast<std::uint32_t>(entries + 16 * i));
+        put32(b, r + entries + 16 * i, pe::resourcesRva + static_cast<std::uint32_t>(at));
+        put32(b, r + entries + 16 * i + 4, pe::blockSize);
+        std::copy(block.begin(), block.end(), b.begin() + static_cast<std::ptrdiff_t>(r + at));
+        put32(b, r + at + 40 + 8, static_cast<std::uint32_t>(i + 1) << 16);
+    }
+    put32(b, r + pe::nameDir + 20, 0x80000000u | static_cast<std::uint32_t>(directory));
+    const auto size = static_cast<std::uint32_t>(b.size() - r);
+    put32(b, pe::directories(false) + 20, size);
+    put32(b, pe::sectionTable(false) + 8, size);
+    put32(b, pe::sectionTable(false) + 16, size);
     return b;
 }
 
@@ -113,6 +144,27 @@ TEST_F(VersionInfoTest, ReadsTheVersionResourceOfAnNeFile)
     ASSERT_TRUE(info);
     EXPECT_EQ(dotted(*info), "1.2.3.4");
     EXPECT_EQ(platform::versionInfoSize(write(buildNe(false), "icons.drv")), 0u);
+}
+
+// With no language asked for, the loader takes the neutral language, then
+// the user's (unknown here), then US English, then the first one.
+TEST_F(VersionInfoTest, TakesTheLanguageTheLoaderWouldTake)
+{
+    const struct {
+        std::vector<std::uint32_t> languages;
+        std::uint32_t major;
+    } cases[] = {
+        {{0x0407, 0x0409}, 2},
+        {{0x0000, 0x0407, 0x0409}, 1},
+        {{0x0405, 0x041D}, 1},
+        {{0x0407, 0x0809}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.languages));
+        const auto info = versionOf(write(withLanguages(c.languages)));
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->fileVersionMS >> 16, c.major);
+    }
 }
 
 TEST_F(VersionInfoTest, FilesWithoutVersionInformation)

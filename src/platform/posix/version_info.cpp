@@ -1,8 +1,8 @@
 // Version resources read straight out of the file, the way the Windows
 // version API hands them out:
 // - PE files (PE32 and PE32+): resource type RT_VERSION, its resource
-//   numbered 1 in its first language, the VS_VERSIONINFO block that the data
-//   entry points to;
+//   numbered 1 in the language the Windows loader picks when none is asked
+//   for, the VS_VERSIONINFO block that the data entry points to;
 // - 16-bit NE files: the RT_VERSION resource numbered 1 of the resource
 //   table, a VS_VERSIONINFO block in the 16-bit layout (key in ANSI).
 // Every offset and size is checked against the file before it is used, the
@@ -105,7 +105,7 @@ struct DirectoryEntry {
     bool named = false;
     std::uint32_t id = 0;
     bool subdirectory = false;
-    std::uint32_t offset = 0;   // from the start of the resource section
+    std::uint32_t offset = 0;   // from the start of the resource directory
 };
 
 // The entries of the resource directory at dirOffset, all inside the section.
@@ -135,12 +135,30 @@ bool readDirectory(Reader& file, const Mapped& resources, std::uint32_t dirOffse
     return true;
 }
 
-// The entry of that number that leads to a further directory.
-const DirectoryEntry* numbered(const std::vector<DirectoryEntry>& entries, std::uint32_t id)
+// The entry of that number, if it leads to a further directory (or, with
+// subdirectory false, to data).
+const DirectoryEntry* numbered(const std::vector<DirectoryEntry>& entries, std::uint32_t id,
+                               bool subdirectory = true)
 {
     for (const DirectoryEntry& e : entries)
         if (!e.named && e.id == id)
-            return e.subdirectory ? &e : nullptr;
+            return e.subdirectory == subdirectory ? &e : nullptr;
+    return nullptr;
+}
+
+// The language the Windows loader takes when the caller names none: the
+// neutral one, then the user's languages (there is no Windows locale here),
+// then US English, and failing those the first entry that holds data.
+const DirectoryEntry* defaultLanguage(const std::vector<DirectoryEntry>& entries)
+{
+    constexpr std::uint32_t neutral = 0x0000;
+    constexpr std::uint32_t usEnglish = 0x0409;
+    for (const std::uint32_t language : {neutral, usEnglish})
+        if (const DirectoryEntry* e = numbered(entries, language, false))
+            return e;
+    for (const DirectoryEntry& e : entries)
+        if (!e.subdirectory)
+            return &e;
     return nullptr;
 }
 
@@ -200,7 +218,7 @@ std::optional<Extent> findPeVersion(Reader& file, std::uint64_t peOffset)
     const DirectoryEntry* type = numbered(entries, rtVersion);
     if (!type)
         return std::nullopt;
-    // The version resource is the one numbered 1; its first language.
+    // The version resource is the one numbered 1.
     const std::uint32_t namesOffset = type->offset;
     if (!readDirectory(file, *resources, namesOffset, entries))
         return std::nullopt;
@@ -208,10 +226,13 @@ std::optional<Extent> findPeVersion(Reader& file, std::uint64_t peOffset)
     if (!name)
         return std::nullopt;
     const std::uint32_t languagesOffset = name->offset;
-    if (!readDirectory(file, *resources, languagesOffset, entries) || entries.front().subdirectory)
+    if (!readDirectory(file, *resources, languagesOffset, entries))
+        return std::nullopt;
+    const DirectoryEntry* language = defaultLanguage(entries);
+    if (!language)
         return std::nullopt;
 
-    const std::uint32_t dataEntry = entries.front().offset;
+    const std::uint32_t dataEntry = language->offset;
     std::uint8_t data[16];
     if (dataEntry > resources->available || sizeof data > resources->available - dataEntry
         || !file.readAt(resources->offset + dataEntry, data, sizeof data))
