@@ -1,13 +1,17 @@
 // The real main window on the Qt backend: columns, menus, gauge, Escape,
-// row texts, the filling column, the busy state and closing.
+// row texts, the filling column, the busy state, what a batch paints and
+// closing.
 #include <QAction>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <fstream>
 #include <memory>
@@ -36,6 +40,21 @@ QString describe(QAction* a)
     return s;
 }
 
+// Counts the paint events a widget gets.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -56,6 +75,7 @@ private slots:
     void fillColumnFollowsTheWindow();
     void selectionAndPopup();
     void busyState();
+    void batchPaintsOnlyWhatChanged();
     void closingEndsTheLoop();
 
 private:
@@ -304,6 +324,50 @@ void MainWindowTest::busyState()
     QCOMPARE(list()->viewport()->cursor().shape(), Qt::ArrowCursor);
     for (QAction* a : bar->actions())
         QVERIFY(a->isEnabled());
+}
+
+void MainWindowTest::batchPaintsOnlyWhatChanged()
+{
+    // Rows of an earlier batch fill the list, so the new rows are out of
+    // sight; each small file goes through the MPEG scan, which shows and
+    // hides the gauge's text.
+    for (int i = 0; i < 60; ++i)
+        form_->FilmLista.addRow("/films/old" + std::to_string(i) + ".avi");
+    QTRY_VERIFY(!list()->visualRect(list()->model()->index(59, 0)).intersects(list()->viewport()->rect()));
+    QTemporaryDir films;
+    QVERIFY(films.isValid());
+    constexpr int kFiles = 40;
+    QString typed;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("f%1.mpg").arg(i);
+        std::ofstream(QFile::encodeName(films.filePath(name)).constData()) << std::string(2000, 'x');
+        typed += QLatin1Char('"') + name + QStringLiteral("\" ");
+    }
+    QTimer::singleShot(0, [&] {
+        QFileDialog* d = nullptr;
+        (void)QTest::qWaitFor([&] { return (d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) != nullptr; });
+        if (!d)
+            return;
+        d->setDirectory(films.path());
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            d->reject();
+            return;
+        }
+        name->setText(typed);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    PaintCount rows(list()->viewport());
+    PaintCount gauge(platform::qt::widget(form_->Status));
+
+    platform::qt::action(form_->ppna1)->trigger();
+
+    QCOMPARE(form_->FilmLista.rowCount(), 60 + kFiles);
+    QCOMPARE(QString::fromStdString(form_->FilmLista.subItem(60 + kFiles - 1, 1)), QStringLiteral("Okänd"));
+    // Rows out of sight are not painted, and the gauge's changes are shown
+    // with the deferred updates instead of each painting the bar at once.
+    QVERIFY2(rows.count < kFiles / 4, qPrintable(QString::number(rows.count)));
+    QVERIFY2(gauge.count < kFiles / 2, qPrintable(QString::number(gauge.count)));
 }
 
 void MainWindowTest::closingEndsTheLoop()

@@ -189,7 +189,7 @@ void MpegScanWindowTest::scan()
     QVERIFY(!form_->Avbrytbar);
 
     QCOMPARE(window()->windowTitle(), restingTitle);
-    QVERIFY(!bar()->isTextVisible());
+    QTRY_VERIFY(!bar()->isTextVisible());
     QTRY_COMPARE(bar()->value(), 0);
 }
 

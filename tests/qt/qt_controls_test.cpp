@@ -217,7 +217,7 @@ void ControlsTest::gaugeWithLargeMaximum()
         QCOMPARE(qRound(100.0 * bar->value() / bar->maximum()), c.percent);
     }
     gauge.setShowText(false);
-    QVERIFY(!bar->isTextVisible());
+    QTRY_VERIFY(!bar->isTextVisible());
 }
 
 void ControlsTest::quitFromHandlerThatProcessesEvents()

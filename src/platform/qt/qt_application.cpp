@@ -3,13 +3,15 @@
 // locale, application title (application name and the main window's icon
 // text; window captions stay exactly the forms' captions), message loop with
 // a quit that is remembered when it comes before the loop runs, throttled
-// processing of pending events with a flush of deferred widget updates, key
-// preview for forms, screen area, immediate process end.
+// processing of pending events with a flush of deferred widget updates at
+// most once per interval, key preview for forms, screen area, immediate
+// process end.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QTimer>
 #include <QTranslator>
 #include <algorithm>
 #include <chrono>
@@ -51,8 +53,34 @@ std::chrono::nanoseconds throttleClock()
 }
 std::chrono::nanoseconds g_lastProcessed{};
 
+// Deferred widget updates reach Qt at most once per interval: the call
+// between two files of a batch comes thousands of times a second for small
+// files, and each flush makes Qt paint what changed. A flush that is not due
+// yet waits on the timer, so the last changes are shown when the work ends.
 std::vector<DeferredPeer*> g_dirty;
-bool g_flushPosted = false;
+std::chrono::nanoseconds g_lastFlushed{};
+QPointer<QTimer> g_flushTimer;
+
+bool flushDue()
+{
+    return throttleClock() - g_lastFlushed >= kProcessInterval;
+}
+
+void scheduleFlush()
+{
+    if (!qApp)
+        return;
+    if (!g_flushTimer) {
+        g_flushTimer = new QTimer(qApp);
+        g_flushTimer->setSingleShot(true);
+        QObject::connect(g_flushTimer, &QTimer::timeout, [] { flushPending(); });
+    }
+    if (g_flushTimer->isActive())
+        return;
+    const auto wait = kProcessInterval - (throttleClock() - g_lastFlushed);
+    g_flushTimer->start(std::max<std::chrono::milliseconds>(
+        std::chrono::ceil<std::chrono::milliseconds>(wait), std::chrono::milliseconds(0)));
+}
 
 int virtualKey(const QKeyEvent& e)
 {
@@ -190,15 +218,14 @@ void DeferredPeer::markDirty()
         return;
     pending_ = true;
     g_dirty.push_back(this);
-    if (!g_flushPosted) {
-        g_flushPosted = true;
-        QMetaObject::invokeMethod(qApp, [] { flushPending(); }, Qt::QueuedConnection);
-    }
+    scheduleFlush();
 }
 
 void flushPending()
 {
-    g_flushPosted = false;
+    if (g_flushTimer)
+        g_flushTimer->stop();
+    g_lastFlushed = throttleClock();
     // A flush may mark further peers; take the list first.
     std::vector<DeferredPeer*> dirty;
     dirty.swap(g_dirty);
@@ -248,7 +275,11 @@ void processMessages(bool throttled)
 {
     if (throttled && throttleClock() - g_lastProcessed < kProcessInterval)
         return;
-    flushPending();
+    // A throttled call comes at most once per interval and always shows the
+    // scan's progress; the call after each file handles what waits, but
+    // leaves a flush that is not due to the timer.
+    if (throttled || flushDue())
+        flushPending();
     QCoreApplication::processEvents();
     g_lastProcessed = throttleClock();
 }

@@ -3,9 +3,9 @@
 // client size, fixed dialog border with only a close button, font, colour,
 // menu bar, close box through the front's close handling, moves reported
 // back, Enter for the default button), docking of controls along the edges
-// and into the free area, gauge (deferred progress), labels (accelerator
-// marks, font, colour, sized to text, alignment, cursor, hint, clicks),
-// bevels (box or one edge line), button, group box.
+// and into the free area, gauge (range, progress and text deferred), labels
+// (accelerator marks, font, colour, sized to text, alignment, cursor, hint,
+// clicks), bevels (box or one edge line), button, group box.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -52,22 +52,25 @@ public:
         bar()->setOrientation(Qt::Horizontal);
         bar()->setAlignment(Qt::AlignCenter);
         applyColours();
-        applyRange();
-        bar()->setTextVisible(gauge_.showText());
+        flush();
     }
 
+    // Range, value, text and its visibility, as the front has them now.
     void flush() override
     {
         if (!bar())
             return;
-        const std::int64_t v = std::clamp<std::int64_t>(gauge_.progress(), 0, std::max<std::int64_t>(gauge_.maxValue(), 0));
-        // QProgressBar::setValue repaints at once, and the new text paints it
-        // again with the next event round: with updates held, it is painted
-        // once, in that round.
+        // QProgressBar repaints at once when its value, its visibility of
+        // text or (by a reset) its range changes, and the new text paints
+        // it again with the next event round: with updates held, it is
+        // painted once, in that round.
         const bool updates = bar()->updatesEnabled();
         bar()->setUpdatesEnabled(false);
+        applyRange();
+        const std::int64_t v = std::clamp<std::int64_t>(gauge_.progress(), 0, std::max<std::int64_t>(gauge_.maxValue(), 0));
         bar()->setValue(static_cast<int>(v >> shift_));
         bar()->setFormat(QString::number(gauge_.percent()) + QLatin1Char('%'));
+        bar()->setTextVisible(gauge_.showText());
         bar()->setUpdatesEnabled(updates);
     }
 
@@ -75,14 +78,12 @@ protected:
     void changedOwn(Aspect aspect, int) override
     {
         switch (aspect) {
+        // A scan sets these for every file of a batch, thousands of times a
+        // second for small files: they are shown with the deferred updates.
         case Aspect::Progress:
-            markDirty();
-            break;
         case Aspect::Maximum:
-            applyRange();
-            break;
         case Aspect::ShowText:
-            bar()->setTextVisible(gauge_.showText());
+            markDirty();
             break;
         case Aspect::Colour:
             applyColours();
@@ -107,7 +108,6 @@ private:
                 ++shift_;
             bar()->setRange(0, static_cast<int>(max >> shift_));
         }
-        flush();
     }
 
     void applyColours()

@@ -50,9 +50,10 @@ void formDetached();
 // The application title, for the main window's icon text.
 const QString& applicationTitle();
 
-// Peers whose widget is updated at most once per processing of events:
-// markDirty() records the peer and posts one flush; processMessages()
-// flushes before it lets Qt paint.
+// Peers whose widget is updated at most once per processing of events and
+// at most once per 15 ms: markDirty() records the peer and starts the flush
+// timer for the time the next flush is due; processMessages() flushes
+// before it lets Qt paint when a flush is due (a throttled call always).
 class DeferredPeer {
 public:
     virtual ~DeferredPeer();

@@ -4,7 +4,7 @@
 // that takes the free width as the view resizes, single whole-row selection
 // fed back to the front, no editing, sorting or double-click action, font,
 // cursor over the rows, the popup menu, control characters shown as spaces,
-// changed rows repainted at most once per processing of events.
+// only the changed rows repainted, with the deferred updates.
 #include <QAbstractTableModel>
 #include <QEvent>
 #include <QHeaderView>
@@ -246,8 +246,10 @@ protected:
             applySelection();
             break;
         case Aspect::Repaint:
-            flush();
-            view_->viewport()->update();
+            // The model reads the front's rows, so only the changed rows
+            // need painting: they reach the view with the next flush, and
+            // Qt paints those of them that are in sight. A whole repaint
+            // here, once per file of a batch, cost more than the checks.
             break;
         case Aspect::Cursor:
             applyCursor();
