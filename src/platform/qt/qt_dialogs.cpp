@@ -6,7 +6,9 @@
 // also executable files that have no extension; it opens in the directory
 // the last choice was made in.
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
 
@@ -62,6 +64,36 @@ private:
 };
 
 QString g_lastDirectory;
+
+// The files named in the dialog's name field: one name, or several each in
+// double quotes, relative ones taken in the dialog's directory; only those
+// that exist as files. Qt's dialog, once it has a proxy model, rebuilds its
+// list selection from the typed names on every key and then loses all but
+// one of them, so the name field, not the selection, says what was chosen.
+QStringList typedFiles(const QFileDialog& d)
+{
+    const auto* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!edit)
+        return {};
+    const QString text = edit->text();
+    QStringList names;
+    if (text.contains(QLatin1Char('"'))) {
+        const QStringList tokens = text.split(QLatin1Char('"'));
+        for (qsizetype i = 1; i < tokens.size(); i += 2)
+            names << tokens[i];
+    } else {
+        names << text;
+    }
+    QStringList files;
+    for (const QString& name : names) {
+        if (name.isEmpty())
+            continue;
+        const QFileInfo info(QDir(d.directory()), name);
+        if (info.isFile())
+            files << info.absoluteFilePath();
+    }
+    return files;
+}
 
 } // namespace
 } // namespace platform::qt
@@ -120,7 +152,10 @@ bool runOpenDialog(OpenFileDialog& dialog)
         return false;
     g_lastDirectory = d.directory().absolutePath();
     std::vector<std::string> files;
-    for (const QString& f : d.selectedFiles())
+    QStringList chosen = typedFiles(d);
+    if (chosen.isEmpty() || (!dialog.multiSelect() && chosen.size() > 1))
+        chosen = d.selectedFiles();
+    for (const QString& f : chosen)
         files.push_back(pathFromQt(f));
     dialog.setFiles(std::move(files));
     return !dialog.files().empty();
