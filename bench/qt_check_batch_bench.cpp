@@ -12,7 +12,6 @@
 #include <QFileDialog>
 #include <QListView>
 #include <QTimer>
-#include <QWindow>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -24,7 +23,7 @@
 #include <vector>
 
 #include "platform/application.h"
-#include "platform/qt/qt_backend.h"
+#include "qt_bench_window.h"
 #include "shell/avi_form.h"
 
 namespace fs = std::filesystem;
@@ -149,12 +148,7 @@ int main(int argc, char** argv)
     Filmer filmer; // the settings directories before the window reads them
     {
         TAviForm form(filmer.codecs());
-        form.show();
-        QElapsedTimer t;
-        t.start();
-        const QWindow* window = platform::qt::widget(form)->windowHandle();
-        while ((!window || !window->isExposed()) && t.elapsed() < 5000)
-            QCoreApplication::processEvents();
+        showAndWaitUntilExposed(form);
         g_filmer = &filmer;
         g_form = &form;
 

@@ -7,15 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QWidget>
-#include <QWindow>
 #include <cstdlib>
 
 #include "inspect/scan_runner.h"
 #include "mpeg_bench_film.h"
 #include "platform/application.h"
-#include "platform/qt/qt_backend.h"
+#include "qt_bench_window.h"
 
 namespace {
 
@@ -47,12 +45,7 @@ int main(int argc, char** argv)
     {
         TAviForm neverShown(fil().codecs());
         TAviForm form(fil().codecs());
-        form.show();
-        QElapsedTimer t;
-        t.start();
-        const QWindow* window = platform::qt::widget(form)->windowHandle();
-        while ((!window || !window->isExposed()) && t.elapsed() < 5000)
-            QCoreApplication::processEvents();
+        showAndWaitUntilExposed(form);
         g_form = &form;
         g_neverShown = &neverShown;
 
