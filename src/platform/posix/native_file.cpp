@@ -9,31 +9,13 @@
 #include <unistd.h>
 
 #include "platform/error.h"
+#include "platform/posix/system_error.h"
 #include "platform/file_stream.h"
 
 namespace platform {
 namespace {
 
-std::string reason(int err)
-{
-    switch (err) {
-    case ENOENT: return "filen finns inte";
-    case EACCES: case EPERM: return "åtkomst nekad";
-    case EISDIR: return "det är en mapp";
-    case ELOOP: return "för många symboliska länkar";
-    case ENAMETOOLONG: return "namnet är för långt";
-    case ENOTDIR: return "en del av sökvägen är ingen mapp";
-    case EIO: return "in- eller utmatningsfel";
-    case ENXIO: return "det är ingen vanlig fil";
-    case EAGAIN: return "filen väntar på data som kanske aldrig kommer";
-    default: return std::strerror(err);
-    }
-}
-
-[[noreturn]] void fail(const std::string& what, const std::string& path, int err)
-{
-    throw Error(what + " \"" + path + "\": " + reason(err));
-}
+using posix::fail;
 
 class NativeFile final : public FileSource {
 public:

@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "platform/error.h"
+#include "platform/posix/system_error.h"
 #include "platform/posix/wine_registry.h"
 #include "platform/posix/wine_registry_file.h"
 #include "platform/registry.h"
@@ -42,27 +43,7 @@ using FilePtr = std::shared_ptr<const RegistryFile>;
 constexpr off_t kMaxOwnFileSize = 16 * 1024 * 1024;
 constexpr off_t kMaxPrefixFileSize = 64 * 1024 * 1024;
 
-std::string reason(int err)
-{
-    switch (err) {
-    case ENOENT: return "filen finns inte";
-    case EACCES: case EPERM: return "åtkomst nekad";
-    case EISDIR: return "det är en mapp";
-    case ENOTDIR: return "en del av sökvägen är ingen mapp";
-    case ENOSPC: case EDQUOT: return "det finns inget utrymme kvar";
-    case EROFS: return "filsystemet är skrivskyddat";
-    case EIO: return "in- eller utmatningsfel";
-    case ELOOP: return "för många symboliska länkar";
-    case ENXIO: return "det är ingen vanlig fil";
-    case EAGAIN: return "filen väntar på data som kanske aldrig kommer";
-    default: return std::strerror(err);
-    }
-}
-
-[[noreturn]] void fail(const std::string& what, const std::string& path, int err)
-{
-    throw Error(what + " \"" + path + "\": " + reason(err));
-}
+using posix::fail;
 
 std::string homeDirectory()
 {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/windows1252.h"
 
 namespace platform {
 namespace {
@@ -75,20 +76,12 @@ std::string findFileIgnoringCase(const std::string& path)
         return {};
     const std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    const auto sameName = [&](const char* other) {
-        std::size_t i = 0;
-        for (; other[i] != '\0' && i < name.size(); ++i)
-            if (fold(other[i]) != fold(name[i]))
-                return false;
-        return other[i] == '\0' && i == name.size();
-    };
     DIR* dir = ::opendir(directory.c_str());
     if (dir == nullptr)
         return {};
     std::string found;
     while (const dirent* entry = ::readdir(dir)) {
-        if (sameName(entry->d_name)) {
+        if (equalsIgnoringAsciiCase(entry->d_name, name)) {
             const std::string candidate = (slash == std::string::npos ? std::string() : directory) + entry->d_name;
             if (fileExists(candidate)) {
                 found = candidate;
