@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <string>
 
 #include "platform/control.h"
@@ -15,7 +16,12 @@ class QMenu;
 class QMenuBar;
 
 namespace platform {
+class Bevel;
+class Button;
 class Form;
+class Gauge;
+class GroupBox;
+class Label;
 class ListView;
 class MainMenu;
 class PopupMenu;
@@ -89,6 +95,19 @@ private:
 };
 
 ControlPeer* controlPeer(const Component& component);
+
+// Puts a control's widget where the front says: at its bounds, or, when it
+// is docked, by laying out its parent's area again.
+void placeControl(ControlPeer& peer);
+
+// The peers of the simple controls, each with its new widget in `parent`.
+std::unique_ptr<ControlPeer> makeGaugePeer(Gauge& gauge, QWidget* parent);
+std::unique_ptr<ControlPeer> makeLabelPeer(Label& label, QWidget* parent);
+std::unique_ptr<ControlPeer> makeBevelPeer(Bevel& bevel, QWidget* parent);
+std::unique_ptr<ControlPeer> makeButtonPeer(Button& button, QWidget* parent);
+std::unique_ptr<ControlPeer> makeGroupBoxPeer(GroupBox& group, QWidget* parent);
+// Presses a button through its widget, as a click would; false when it has none.
+bool clickButton(const Button& button);
 
 // Places the children of a container in its area: docked ones along the
 // edges in creation order, then the filling ones, the rest at their bounds.
