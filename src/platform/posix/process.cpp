@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/system_calls.h"
 #include "platform/shell.h"
 #include "platform/shell_address.h"
 
@@ -75,9 +76,9 @@ bool spawnDetached(const std::string& program, const std::string& argument)
     sigemptyset(&defaultAction.sa_mask);
 
     int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+    if (posix::systemCalls().pipe2(pipeEnds, O_CLOEXEC) != 0)
         return false;
-    const pid_t child = ::fork();
+    const pid_t child = posix::systemCalls().fork();
     if (child < 0) {
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);

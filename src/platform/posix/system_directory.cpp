@@ -1,46 +1,18 @@
 // The system directory of the Wine prefix that stands in for Windows:
 // $WINEPREFIX, else ~/.wine. A 64-bit prefix keeps its 32-bit programs and
 // codecs in syswow64, a 32-bit one in system32.
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/error.h"
 #include "platform/file_stream.h"
+#include "platform/posix/wine_prefix.h"
 #include "platform/system.h"
 
 namespace platform {
 namespace {
-
-std::string homeDirectory()
-{
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    std::vector<char> buffer(16384);
-    passwd entry {};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found
-        && found->pw_dir)
-        return found->pw_dir;
-    return {};
-}
-
-std::string winePrefix()
-{
-    std::string prefix;
-    if (const char* value = std::getenv("WINEPREFIX"); value && *value)
-        prefix = value;
-    else
-        prefix = homeDirectory() + "/.wine";
-    while (prefix.size() > 1 && prefix.back() == '/')
-        prefix.pop_back();
-    return prefix;
-}
 
 // The "#arch=" line at the head of the prefix's system.reg, when there is one.
 std::optional<bool> archIsWin64(const std::string& prefix)
@@ -80,7 +52,7 @@ bool isDirectory(const std::string& path)
 
 std::string systemDirectory()
 {
-    const std::string prefix = winePrefix();
+    const std::string prefix = posix::winePrefixDirectory();
     const std::string windows = prefix + "/drive_c/windows";
     const std::optional<bool> arch = archIsWin64(prefix);
     const bool win64 = arch ? *arch : isDirectory(windows + "/syswow64");

@@ -1,0 +1,182 @@
+#include "platform/posix/registry_file_cache.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "platform/error.h"
+#include "platform/posix/system_calls.h"
+#include "platform/posix/system_error.h"
+#include "platform/posix/wine_registry.h"
+
+namespace platform::posix {
+namespace {
+
+struct CachedFile {
+    FileIdentity id;
+    RegistryFilePtr file;
+    std::string error;  // the parse error when the file could not be parsed
+};
+
+std::mutex cacheMutex;
+std::map<std::string, CachedFile>& cache()
+{
+    static std::map<std::string, CachedFile> files;
+    return files;
+}
+
+// Warnings already given, so that each is given once.
+std::set<std::string>& warned()
+{
+    static std::set<std::string> given;
+    return given;
+}
+
+std::function<void(const std::string&)>& warningHandler()
+{
+    static std::function<void(const std::string&)> handler;
+    return handler;
+}
+
+RegistryFilePtr load(const std::string& path, RegistryFile::Parsing parsing)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return emptyRegistryFile();
+        fail("Kan inte läsa registerfilen", path, errno);
+    }
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    if (const auto it = cache().find(path); it != cache().end() && it->second.id == identityOf(st)) {
+        if (!it->second.error.empty())
+            throw Error(it->second.error);
+        return it->second.file;
+    }
+    FileIdentity id;
+    const off_t maxSize = parsing == RegistryFile::Parsing::Strict ? kMaxOwnFileSize : kMaxPrefixFileSize;
+    std::optional<std::string> content = readWholeFile(path, &id, maxSize);
+    if (!content)
+        return emptyRegistryFile();
+    try {
+        auto file = std::make_shared<const RegistryFile>(RegistryFile::parse(std::move(*content), path, parsing));
+        cache()[path] = CachedFile{id, file, {}};
+        return file;
+    } catch (const Error& e) {
+        cache()[path] = CachedFile{id, nullptr, e.what()};
+        throw;
+    }
+}
+
+} // namespace
+
+FileIdentity identityOf(const struct stat& st)
+{
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+std::optional<std::string> readWholeFile(const std::string& path, FileIdentity* id, off_t maxSize)
+{
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        fail("Kan inte läsa registerfilen", path, errno);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        fail("Kan inte läsa registerfilen", path, errno);
+    if (S_ISDIR(st.st_mode))
+        fail("Kan inte läsa registerfilen", path, EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw Error("Kan inte läsa registerfilen \"" + path + "\": det är ingen vanlig fil");
+    const std::string tooLarge = "Kan inte läsa registerfilen \"" + path + "\": filen är större än " +
+                                 std::to_string(maxSize / (1024 * 1024)) + " MB";
+    if (st.st_size > maxSize)
+        throw Error(tooLarge);
+    std::string content(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    for (;;) {
+        if (done == content.size()) {
+            if (content.size() >= static_cast<std::size_t>(maxSize))
+                throw Error(tooLarge);
+            content.resize(done + 4096);
+        }
+        const ssize_t n = ::read(fd.get(), content.data() + done, content.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("Kan inte läsa registerfilen", path, errno);
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    content.resize(done);
+    if (id != nullptr)
+        *id = identityOf(st);
+    return content;
+}
+
+const RegistryFilePtr& emptyRegistryFile()
+{
+    static const RegistryFilePtr empty = std::make_shared<const RegistryFile>();
+    return empty;
+}
+
+RegistryFilePtr loadOwnRegistryFile(const std::string& path)
+{
+    return load(path, RegistryFile::Parsing::Strict);
+}
+
+RegistryFilePtr loadPrefixRegistryFile(const std::string& path)
+{
+    try {
+        RegistryFilePtr file = load(path, RegistryFile::Parsing::Tolerant);
+        if (const std::size_t n = file->skippedLines(); n > 0)
+            warnOnce(file->problem() + (n == 1 ? std::string(" (raden hoppas över)")
+                                               : " (" + std::to_string(n) + " rader hoppas över)"));
+        return file;
+    } catch (const Error& e) {
+        warnOnce(std::string(e.what()) + " (filen hoppas över)");
+        return emptyRegistryFile();
+    }
+}
+
+void rememberWrittenFile(const std::string& path, const FileIdentity& id, RegistryFilePtr file)
+{
+    std::lock_guard<std::mutex> guard(cacheMutex);
+    cache()[path] = CachedFile{id, std::move(file), {}};
+}
+
+void warnOnce(const std::string& text)
+{
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        if (!warned().insert(text).second)
+            return;
+    }
+    if (warningHandler())
+        warningHandler()(text);
+    else
+        std::fprintf(stderr, "klippvy: %s\n", text.c_str());
+}
+
+void forgetCachedRegistry()
+{
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    cache().clear();
+    warned().clear();
+}
+
+void setRegistryWarningHandlerForTesting(std::function<void(const std::string&)> handler)
+{
+    warningHandler() = std::move(handler);
+}
+
+} // namespace platform::posix

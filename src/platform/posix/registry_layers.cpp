@@ -1,0 +1,68 @@
+#include "platform/posix/registry_layers.h"
+
+#include <optional>
+
+#include "platform/posix/wine_registry.h"
+
+namespace platform {
+namespace posix {
+namespace {
+
+// The layers pinned by the RegistrySnapshot scopes of this thread.
+struct Pinned {
+    int depth = 0;
+    std::optional<RegistryLayers> layers[2];
+};
+thread_local Pinned pinned;
+
+std::optional<RegistryLayers>& pinnedLayers(RootKey root)
+{
+    return pinned.layers[root == RootKey::LocalMachine ? 0 : 1];
+}
+
+} // namespace
+
+bool RegistryLayers::keyExists(const std::string& path) const
+{
+    return own->find(path) >= 0 || prefix->find(path) >= 0;
+}
+
+const RegistryValue* RegistryLayers::findValue(const std::string& path, const std::string& name) const
+{
+    if (const RegistryValue* v = own->findValue(own->find(path), name))
+        return v;
+    return prefix->findValue(prefix->find(path), name);
+}
+
+RegistryLayers loadLayers(RootKey root)
+{
+    if (pinned.depth > 0 && pinnedLayers(root))
+        return *pinnedLayers(root);
+    RegistryLayers l;
+    l.own = loadOwnRegistryFile(ownRegistryFile(root));
+    l.prefix = loadPrefixRegistryFile(prefixRegistryFile(root));
+    if (pinned.depth > 0)
+        pinnedLayers(root) = l;
+    return l;
+}
+
+void unpinLayers()
+{
+    for (auto& l : pinned.layers)
+        l.reset();
+}
+
+} // namespace posix
+
+RegistrySnapshot::RegistrySnapshot()
+{
+    ++posix::pinned.depth;
+}
+
+RegistrySnapshot::~RegistrySnapshot()
+{
+    if (--posix::pinned.depth == 0)
+        posix::unpinLayers();
+}
+
+} // namespace platform

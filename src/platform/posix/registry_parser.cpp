@@ -1,0 +1,252 @@
+// Parsing Wine's registry text format into the tree of keys.
+#include <cstring>
+
+#include "platform/error.h"
+#include "platform/posix/wine_registry_file.h"
+#include "platform/posix/wine_registry_syntax.h"
+
+namespace platform::posix {
+namespace {
+
+constexpr std::string_view kRootComment = ";; All keys relative to ";
+
+// Hex bytes of one line ("2e,00,\"); true when a backslash continues them.
+bool parseHexBytes(std::string_view s, std::string& out, bool& ok)
+{
+    ok = true;
+    std::size_t i = 0;
+    for (;;) {
+        while (i < s.size() && isRegistryBlank(s[i]))
+            ++i;
+        if (i == s.size())
+            return false;
+        if (s[i] == '\\') {
+            ok = trimRight(s.substr(i + 1)).empty();
+            return ok;
+        }
+        int value = 0, digits = 0;
+        while (digits < 2 && i < s.size() && hexDigitValue(s[i]) >= 0) {
+            value = value * 16 + hexDigitValue(s[i]);
+            ++i, ++digits;
+        }
+        if (digits == 0) {
+            ok = false;
+            return false;
+        }
+        out.push_back(static_cast<char>(value));
+        while (i < s.size() && isRegistryBlank(s[i]))
+            ++i;
+        if (i == s.size())
+            return false;
+        if (s[i] == ',')
+            ++i;
+        else if (s[i] != '\\') {
+            ok = false;
+            return false;
+        }
+    }
+}
+
+// A hexadecimal number up to the closing parenthesis of "hex(" or "str(".
+bool parseTypeNumber(std::string_view s, std::size_t& i, std::uint32_t& type)
+{
+    type = 0;
+    int digits = 0;
+    while (i < s.size() && hexDigitValue(s[i]) >= 0) {
+        if (++digits > 8)
+            return false;
+        type = type * 16 + static_cast<std::uint32_t>(hexDigitValue(s[i]));
+        ++i;
+    }
+    if (digits == 0 || i + 1 >= s.size() || s[i] != ')' || s[i + 1] != ':')
+        return false;
+    i += 2;
+    return true;
+}
+
+class Parser {
+public:
+    Parser(const std::string& content, const std::string& fileName) : c_(content), fileName_(fileName) {}
+
+    bool nextLine()
+    {
+        if (pos_ >= c_.size())
+            return false;
+        begin_ = pos_;
+        const void* nl = std::memchr(c_.data() + pos_, '\n', c_.size() - pos_);
+        const std::size_t stop = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - c_.data()) : c_.size();
+        end_ = nl ? stop + 1 : stop;
+        pos_ = end_;
+        line_ = std::string_view(c_.data() + begin_, stop - begin_);
+        if (!line_.empty() && line_.back() == '\r')
+            line_.remove_suffix(1);
+        ++lineNo_;
+        return true;
+    }
+
+    std::string message(const std::string& why) const
+    {
+        return "Registerfilen \"" + fileName_ + "\" kan inte tolkas: rad " + std::to_string(lineNo_) + ": " + why;
+    }
+    [[noreturn]] void fail(const std::string& why) const { throw Error(message(why)); }
+
+    std::string_view line() const { return line_; }
+    std::size_t begin() const { return begin_; }
+    std::size_t end() const { return end_; }
+
+    RegistryValue value()
+    {
+        RegistryValue v;
+        v.begin = begin_;
+        const std::string_view s = trimLeft(line_);
+        std::size_t i = 1;
+        if (s[0] == '"' && !unescapeRegistryText(s, i, '"', v.name))
+            fail("värdenamnet saknar avslutande citattecken");
+        while (i < s.size() && isRegistryBlank(s[i]))
+            ++i;
+        if (i == s.size() || s[i] != '=')
+            fail("likhetstecken saknas efter värdenamnet");
+        ++i;
+        while (i < s.size() && isRegistryBlank(s[i]))
+            ++i;
+        const std::string_view d = s.substr(i);
+        std::size_t j = 0;
+        if (d.starts_with('"') || d.starts_with("str(")) {
+            v.type = kRegSz;
+            if (d.starts_with("str(")) {
+                j = 4;
+                if (!parseTypeNumber(d, j, v.type))
+                    fail("ogiltig värdetyp");
+            }
+            if (j >= d.size() || d[j] != '"')
+                fail("citattecken saknas före strängen");
+            ++j;
+            v.text = true;
+            if (!unescapeRegistryText(d, j, '"', v.data))
+                fail("strängen saknar avslutande citattecken");
+            if (!trimRight(d.substr(j)).empty())
+                fail("oväntad text efter strängen");
+        } else if (d.starts_with("dword:")) {
+            v.type = kRegDword;
+            const std::string_view digits = trimRight(d.substr(6));
+            if (digits.empty() || digits.size() > 8)
+                fail("ogiltigt dword-värde");
+            std::uint32_t n = 0;
+            for (const char c : digits) {
+                if (hexDigitValue(c) < 0)
+                    fail("ogiltigt dword-värde");
+                n = n * 16 + static_cast<std::uint32_t>(hexDigitValue(c));
+            }
+            for (int k = 0; k < 4; ++k)
+                v.data.push_back(static_cast<char>((n >> (8 * k)) & 0xFF));
+        } else if (d.starts_with("hex:") || d.starts_with("hex(")) {
+            v.type = kRegBinary;
+            j = 4;
+            if (d[3] == '(' && !parseTypeNumber(d, j, v.type))
+                fail("ogiltig värdetyp");
+            bool ok = true;
+            bool more = parseHexBytes(d.substr(j), v.data, ok);
+            while (ok && more) {
+                if (!nextLine())
+                    fail("filen slutar mitt i ett värde");
+                more = parseHexBytes(line_, v.data, ok);
+            }
+            if (!ok)
+                fail("ogiltiga hexadecimala byte");
+        } else {
+            fail("okänd värdetyp");
+        }
+        v.end = end_;
+        return v;
+    }
+
+private:
+    const std::string& c_;
+    const std::string& fileName_;
+    std::size_t pos_ = 0;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::string_view line_;
+    std::size_t lineNo_ = 0;
+};
+
+} // namespace
+
+RegistryFile RegistryFile::parse(std::string content, const std::string& fileName, Parsing parsing)
+{
+    RegistryFile f;
+    f.content_ = std::move(content);
+    if (f.content_.empty())
+        return f;
+    const bool tolerant = parsing == Parsing::Tolerant;
+    Parser p(f.content_, fileName);
+    p.nextLine();
+    if (trimRight(p.line()) != kRegistryHeader) {
+        const std::string why = "rubriken \"" + std::string(kRegistryHeader) + "\" saknas";
+        if (!tolerant)
+            p.fail(why);
+        f.problem_ = p.message(why);
+        f.skipped_ = 1;
+        return f;
+    }
+
+    std::int32_t current = -1;
+    std::string path;
+    while (p.nextLine()) {
+        const std::string_view s = trimLeft(p.line());
+        if (trimRight(s).empty())
+            continue;
+        try {
+            switch (s[0]) {
+            case '[': {
+                std::size_t i = 1;
+                path.clear();
+                current = -1;   // the values after a broken header have no key
+                if (!unescapeRegistryText(s, i, ']', path))
+                    p.fail("nyckelnamnet saknar avslutande hakparentes");
+                // Wine writes the time of the last change after the name;
+                // it reads past anything else there.
+                if (!tolerant)
+                    for (const char c : trimRight(s.substr(i)))
+                        if (!isRegistryBlank(c) && (c < '0' || c > '9'))
+                            p.fail("oväntad text efter nyckelnamnet");
+                current = f.ensureKey(path);
+                f.keys_[static_cast<std::size_t>(current)].stated = true;
+                break;
+            }
+            case '@':
+            case '"': {
+                if (current < 0)
+                    p.fail("värde utanför en nyckel");
+                RegistryValue v = p.value();
+                f.keys_[static_cast<std::size_t>(current)].values.push_back(std::move(v));
+                break;
+            }
+            case ';':
+                if (current < 0 && s.starts_with(kRootComment)) {
+                    std::size_t i = kRootComment.size();
+                    std::string root;
+                    unescapeRegistryText(trimRight(s), i, '\0', root);
+                    f.root_ = normalizeRegistryPath(root);
+                }
+                break;
+            case '#':
+                if (current >= 0 && trimRight(s) == "#link")
+                    f.keys_[static_cast<std::size_t>(current)].link = true;
+                break;
+            default:
+                p.fail("oväntad rad");
+            }
+        } catch (const Error& e) {
+            if (!tolerant)
+                throw;
+            if (f.skipped_++ == 0)
+                f.problem_ = e.what();
+        }
+        if (current >= 0)
+            f.keys_[static_cast<std::size_t>(current)].blockEnd = p.end();
+    }
+    return f;
+}
+
+} // namespace platform::posix

@@ -1,0 +1,74 @@
+// UTF-16 in Wine's registry files: \x escapes of text values and the bytes
+// of hex(1), hex(2) and link values.
+#include "platform/posix/registry_utf16.h"
+
+#include "platform/posix/wine_registry_file.h"
+#include "platform/utf8.h"
+
+namespace platform::posix {
+
+void Utf16Sink::unit(std::uint32_t u)
+{
+    if (u >= 0xD800 && u <= 0xDBFF) {
+        flush();
+        high_ = u;
+        return;
+    }
+    if (u >= 0xDC00 && u <= 0xDFFF) {
+        if (high_ != 0) {
+            appendUtf8(out_, 0x10000 + ((high_ - 0xD800) << 10) + (u - 0xDC00));
+            high_ = 0;
+        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+            out_.push_back(static_cast<char>(u - 0xDC00));
+        } else {
+            appendUtf8(out_, 0xFFFD);
+        }
+        return;
+    }
+    flush();
+    appendUtf8(out_, u);
+}
+
+void Utf16Sink::flush()
+{
+    if (high_ != 0)
+        appendUtf8(out_, 0xFFFD);
+    high_ = 0;
+}
+
+std::vector<std::uint16_t> toUtf16Units(std::string_view s)
+{
+    std::vector<std::uint16_t> units;
+    units.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t cp = 0;
+        const std::size_t len = decodeUtf8(s, i, cp);
+        if (len == 0) {
+            units.push_back(static_cast<std::uint16_t>(0xDC00 + static_cast<unsigned char>(s[i])));
+            ++i;
+            continue;
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            units.push_back(static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
+            units.push_back(static_cast<std::uint16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            units.push_back(static_cast<std::uint16_t>(cp));
+        }
+    }
+    return units;
+}
+
+std::string utf16leToUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    Utf16Sink sink(out);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        sink.unit(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    sink.flush();
+    return out;
+}
+
+} // namespace platform::posix
