@@ -92,13 +92,13 @@ bool isWebAddress(const std::string& address)
     return startsWithIgnoringCase(address, wwwPrefix) && address.size() > wwwPrefix.size();
 }
 
-bool openWebAddress(const std::string& address)
+std::string browserAddress(const std::string& address)
 {
     if (!isWebAddress(address))
-        return false;
+        return {};
     if (startsWithIgnoringCase(address, wwwPrefix))
-        return launchBrowser("http://" + address);
-    return launchBrowser(address);
+        return "http://" + address;
+    return address;
 }
 
 } // namespace platform

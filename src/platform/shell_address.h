@@ -1,12 +1,12 @@
 #pragma once
-// Inside the platform layer: what openWebAddress needs from the operating
-// system once the address has been checked.
+// Inside the platform layer: what each system's openWebAddress hands to the
+// desktop's browser, so the checks are made once for every system.
 #include <string>
 
 namespace platform {
 
-// Opens an address that passed isWebAddress, scheme included, in the
-// desktop's browser; false when no browser could be started.
-bool launchBrowser(const std::string& url);
+// The address to open for a web address (isWebAddress): as given, or with
+// "http://" before one that begins with "www.". Empty for any other text.
+std::string browserAddress(const std::string& address);
 
 } // namespace platform

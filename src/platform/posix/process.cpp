@@ -145,8 +145,11 @@ bool startProgram(const std::string& programPath, const std::string& argument)
     return spawnDetached(programPath, argument);
 }
 
-bool launchBrowser(const std::string& url)
+bool openWebAddress(const std::string& address)
 {
+    const std::string url = browserAddress(address);
+    if (url.empty())
+        return false;
     const char* override = std::getenv("KLIPPVY_URL_OPENER");
     const std::string opener = findProgram(override && *override ? override : "xdg-open");
     return !opener.empty() && spawnDetached(opener, url);
