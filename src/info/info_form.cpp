@@ -58,6 +58,12 @@ TInfoFrm::TInfoFrm()
     setBorderStyle(platform::BorderStyle::FixedDialog);
     setPlacement(platform::Placement::MainFormCenter);
     setFont(dialogFont());
+    // Escape closes the dialog as its close box does.
+    setKeyPreview(true);
+    onKeyDown = [this](int key) {
+        if (key == platform::keys::Escape)
+            userClose();
+    };
 
     FilLBL.setDock(platform::Dock::Top);
     filled(FilLBL, 0, 0, 653, 28);

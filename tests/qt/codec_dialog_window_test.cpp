@@ -111,6 +111,11 @@ void CodecDialogWindowTest::openedFromThePopupBesideTheMainWindow()
     QVERIFY(d);
     QTRY_VERIFY(d->isVisible());
 
+    // Owned by the main window, so the window manager keeps it above that
+    // window, not above some hidden one.
+    QVERIFY(d->isWindow());
+    QCOMPARE(d->windowHandle()->transientParent(), window()->windowHandle());
+
     // Modeless: the main window still takes a click through its window.
     QVERIFY(!d->isModal());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -183,6 +188,13 @@ void CodecDialogWindowTest::openedFromThePopupBesideTheMainWindow()
     QTRY_COMPARE(d->frameGeometry().topLeft(), left);
     QCOMPARE(d->size(), QSize(653, 253));
     QCOMPARE(label(info_->LjudStreams), QStringLiteral("1"));
+
+    // Escape closes it as its close box does, whichever control has the focus.
+    QTRY_COMPARE(QApplication::activeWindow(), d);
+    QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
+    QVERIFY(!d->isVisible());
+    QVERIFY(!info_->showing());
+    QVERIFY(window()->isVisible());
 }
 
 // The group's values stand at x 80, beside headings laid out for a narrow

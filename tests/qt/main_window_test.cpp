@@ -207,16 +207,48 @@ void MainWindowTest::escapeReachesKeyHandlerFromTheList()
     QVERIFY(QTest::qWaitForWindowActive(window()));
     list()->setFocus();
     QTRY_VERIFY(list()->hasFocus());
+    // Each key press as the system delivers it, to the window with the list
+    // focused; the handler counts the Escapes it sees.
+    int escapes = 0;
+    form_->onKeyDown = [&](int key) {
+        escapes += key == platform::keys::Escape;
+        form_->FormKeyDown(key);
+    };
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(window()->windowHandle(), key, modifiers);
+    };
 
     // No scan running: Escape changes nothing.
-    QTest::keyClick(list(), Qt::Key_Escape);
+    press(Qt::Key_Escape);
     QVERIFY(!form_->Avbryt);
+    QCOMPARE(escapes, 1);
 
     form_->Avbrytbar = true;
-    QTest::keyClick(list(), Qt::Key_A);
+    press(Qt::Key_A);
     QVERIFY(!form_->Avbryt);
-    QTest::keyClick(list(), Qt::Key_Escape, Qt::ShiftModifier);
+    press(Qt::Key_Escape, Qt::ShiftModifier);
     QVERIFY(form_->Avbryt);
+    QCOMPARE(escapes, 2);
+
+    // Escape closes the row popup and is the popup's; the next Escape is
+    // a new press and reaches the handler, once, as does the one after it.
+    form_->Avbryt = false;
+    form_->FilmLista.addRow("/films/a.avi");
+    QMenu* popup = platform::qt::menu(form_->HgKlick);
+    for (int round = 0; round < 2; ++round) {
+        emit list()->customContextMenuRequested(QPoint(5, 5));
+        QTRY_VERIFY(popup->isVisible());
+        QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(!popup->isVisible());
+        QVERIFY(!form_->Avbryt);
+        QCOMPARE(escapes, 2 + round);
+        press(Qt::Key_Escape);
+        QVERIFY(form_->Avbryt);
+        QCOMPARE(escapes, 3 + round);
+        form_->Avbryt = false;
+    }
+    press(Qt::Key_Escape);
+    QCOMPARE(escapes, 5);
 }
 
 void MainWindowTest::rowTexts_data()

@@ -152,14 +152,14 @@ void MpegScanWindowTest::scan()
             seen.value = bar()->value();
         } else if (escape == Escape::KeyClickInSecondRound) {
             seen.midLength = list()->model()->index(0, 4).data().toString();
-            QTest::keyClick(list(), Qt::Key_Escape);
+            QTest::keyClick(window()->windowHandle(), Qt::Key_Escape);
             watcher.stop();
         }
     });
     QTest::qWait(30); // the scan's first block is then an event round
     watcher.start();
     if (escape == Escape::PostedBeforeScan)
-        QCoreApplication::postEvent(list(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::postEvent(window()->windowHandle(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
 
     const MpegSkanning s = KorMpegSkanning(*form_, QFile::encodeName(path).toStdString());
     watcher.stop();

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include "platform/application.h"
 #include "platform/form.h"
@@ -47,15 +48,18 @@ void ControlsTest::keyPreviewSeesEachKeyOnce()
     QWidget* view = qt::widget(list);
     QVERIFY(QTest::qWaitForWindowExposed(qt::widget(form)));
 
-    // Escape is handed on to the window by the list, which ignores it.
+    // The keys as the system delivers them, to the window with the list
+    // focused: Escape is handed on to the window by the list, which ignores it.
+    view->setFocus();
+    QWindow* window = qt::widget(form)->windowHandle();
     form.setKeyPreview(true);
-    QTest::keyClick(view, Qt::Key_Escape);
-    QTest::keyClick(view, Qt::Key_Return);
-    QTest::keyClick(view, Qt::Key_B, Qt::ShiftModifier);
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_B, Qt::ShiftModifier);
     QCOMPARE(keys, (std::vector<int>{keys::Escape, keys::Enter, 'B'}));
 
     form.setKeyPreview(false);
-    QTest::keyClick(view, Qt::Key_Escape);
+    QTest::keyClick(window, Qt::Key_Escape);
     QCOMPARE(keys.size(), std::size_t{3});
 }
 

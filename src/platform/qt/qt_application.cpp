@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -113,31 +114,27 @@ int virtualKey(const QKeyEvent& e)
 }
 
 // Key preview: a form sees each key press before the focused control, and
-// the control still gets it. Qt hands an ignored key event on to the parent
-// widget; that second sight of the same event is not a new key press.
+// the control still gets it. A key press from the system comes to the
+// form's window (its QWindow) once, before Qt hands it to the focused widget
+// and, while that ignores it, to the widget's parents: previewed there, it
+// is seen once however far it travels and however Qt allocates the event.
+// While a popup menu is open the keys are the popup's.
 class KeyPreviewFilter : public QObject {
 public:
     using QObject::QObject;
 
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || !object->isWidgetType())
+        if (event->type() != QEvent::KeyPress || object->isWidgetType() || QApplication::activePopupWidget())
             return false;
-        auto* w = static_cast<QWidget*>(object);
-        const bool propagated = event == last_ && receiver_ && receiver_->parentWidget() == w;
-        last_ = event;
-        receiver_ = w;
-        if (propagated)
+        auto* window = qobject_cast<QWindow*>(object);
+        if (!window)
             return false;
-        if (Form* form = formOfWindow(w->window()))
+        if (Form* form = formOfWindow(window))
             if (const int key = virtualKey(*static_cast<QKeyEvent*>(event)))
                 form->userKeyDown(key);
         return false;
     }
-
-private:
-    const QEvent* last_ = nullptr;
-    QPointer<QWidget> receiver_;
 };
 
 void loadTranslations()

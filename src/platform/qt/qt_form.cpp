@@ -40,7 +40,7 @@ class FormPeer;
 
 class FormWindow : public QWidget {
 public:
-    explicit FormWindow(FormPeer& peer) : peer_(&peer) {}
+    FormWindow(FormPeer& peer, QWidget* owner) : QWidget(owner, Qt::Window), peer_(&peer) {}
     void detach() { peer_ = nullptr; }
     FormPeer* peer() const { return peer_; }
 
@@ -68,9 +68,22 @@ Button* findDefaultButton(const Container& c)
     return nullptr;
 }
 
+QWidget* windowOf(const Form& form);
+
+// Every other form's window belongs to the main form's: the window manager
+// keeps it above the main window while it shows, as a tool window is kept,
+// and it goes when the main window goes.
+QWidget* ownerWindow(const Form& form)
+{
+    if (form.isMainForm())
+        return nullptr;
+    const Form* main = mainForm();
+    return main && main != &form ? windowOf(*main) : nullptr;
+}
+
 class FormPeer : public Peer {
 public:
-    explicit FormPeer(Form& form) : form_(form), window_(new FormWindow(*this))
+    explicit FormPeer(Form& form) : form_(form), window_(new FormWindow(*this, ownerWindow(form)))
     {
         formAttached();
         if (form.borderStyle() == BorderStyle::FixedDialog)
@@ -286,12 +299,26 @@ FormPeer* formPeer(const Component& c)
     return dynamic_cast<FormPeer*>(c.peer());
 }
 
+QWidget* windowOf(const Form& form)
+{
+    FormPeer* p = formPeer(form);
+    return p ? p->window() : nullptr;
+}
+
 } // namespace
 
 Form* formOfWindow(QWidget* window)
 {
     auto* w = dynamic_cast<FormWindow*>(window);
     return w && w->peer() ? &w->peer()->form() : nullptr;
+}
+
+Form* formOfWindow(const QWindow* window)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window)
+            return formOfWindow(w);
+    return nullptr;
 }
 
 QWidget* dialogParent()

@@ -14,6 +14,7 @@
 
 class QMenu;
 class QMenuBar;
+class QWindow;
 
 namespace platform {
 class Bevel;
@@ -125,6 +126,7 @@ QMenu* attachPopupMenu(PopupMenu& popup, QWidget* parent);
 
 // The form of a top-level window of this backend, or null.
 Form* formOfWindow(QWidget* window);
+Form* formOfWindow(const QWindow* window);
 // The window a dialog belongs to: the active form, else the main form.
 QWidget* dialogParent();
 
