@@ -13,7 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "inspect/scan_runner.h"
+#include "../tests/unit/scan_runner.h"
 #include "platform/file_stream.h"
 
 constexpr std::int64_t kStorlek = std::int64_t(256) << 20;

@@ -2,7 +2,7 @@
 // reading the same file in plain 512-byte and 1 MiB reads.
 #include <benchmark/benchmark.h>
 
-#include "inspect/scan_runner.h"
+#include "../tests/unit/scan_runner.h"
 #include "mpeg_bench_film.h"
 #include "platform/headless/headless.h"
 

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <cstdlib>
 
-#include "inspect/scan_runner.h"
+#include "../tests/unit/scan_runner.h"
 #include "mpeg_bench_film.h"
 #include "platform/application.h"
 #include "qt_bench_window.h"

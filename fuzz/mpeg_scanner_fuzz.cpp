@@ -17,7 +17,7 @@
 #include "inspect/bytes.h"
 #include "inspect/mpeg_scanner.h"
 #include "inspect/number_format.h"
-#include "inspect/scan_runner.h"
+#include "scan_runner.h"
 #include "mpeg_reference.h"
 #include "platform/headless/headless.h"
 #include "shell/avi_form.h"

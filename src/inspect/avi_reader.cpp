@@ -1,5 +1,7 @@
 // The AVI header reader: fixed places of the file's beginning and three
 // chunk sizes, as common tools lay out an AVI. No general RIFF walk.
+#include "inspect/avi_reader.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -7,40 +9,39 @@
 #include "inspect/bytes.h"
 #include "platform/file_stream.h"
 #include "platform/system.h"
-#include "shell/avi_form.h"
 
 namespace {
 
-constexpr std::size_t kHuvudStorlek = 1024;
+constexpr std::size_t kHeadSize = 1024;
 
 // Places in a standard AVI (RIFF "AVI " LIST "hdrl" "avih" ...).
-constexpr int kHdrlAvih = 20;        // "hdrlavih", 8 bytes
-constexpr int kAvihStorlek = 28;     // size a of the "avih" chunk
-constexpr int kMikrosekunder = 32;   // microseconds per frame
-constexpr int kTotalaRutor = 48;     // total frames
-constexpr int kStrommar = 56;        // number of streams (low byte)
-constexpr int kBredd = 64;
-constexpr int kHojd = 68;
-constexpr int kStrlEfterAvih = 36;   // + a: size b of the first "strl" list
-constexpr int kStrhEfterStrl = 56;   // + a + b: size c of the second "strh"
-constexpr int kStrfEfterStrh = 68;   // + a + b + c: format tag of the second "strf"
+constexpr int kHdrlAvihPlace = 20;    // "hdrlavih", 8 bytes
+constexpr int kAvihSizePlace = 28;    // size a of the "avih" chunk
+constexpr int kMicrosecondsPlace = 32; // microseconds per frame
+constexpr int kTotalFramesPlace = 48; // total frames
+constexpr int kStreamsPlace = 56;     // number of streams (low byte)
+constexpr int kWidthPlace = 64;
+constexpr int kHeightPlace = 68;
+constexpr int kStrlAfterAvih = 36;    // + a: size b of the first "strl" list
+constexpr int kStrhAfterStrl = 56;    // + a + b: size c of the second "strh"
+constexpr int kStrfAfterStrh = 68;    // + a + b + c: format tag of the second "strf"
 
 // A place as the 32-bit signed arithmetic of the header's sizes gives it:
 // the sum wraps instead of overflowing.
-std::int32_t plats(std::int64_t summa)
+std::int32_t placeOf(std::int64_t sum)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(summa));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));
 }
 
 // Reads a little-endian value of `width` bytes at `place`; false when the
 // place is negative or the file ends before the value does.
-bool lasVarde(platform::FileStream& fil, std::int32_t place, std::size_t width, std::uint32_t& value)
+bool readValue(platform::FileStream& file, std::int32_t place, std::size_t width, std::uint32_t& value)
 {
     if (place < 0)
         return false;
     std::array<std::uint8_t, 4> b{};
-    fil.seek(place);
-    if (fil.read(b.data(), width) != width)
+    file.seek(place);
+    if (file.read(b.data(), width) != width)
         return false;
     value = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
             std::uint32_t(b[3]) << 24;
@@ -49,24 +50,24 @@ bool lasVarde(platform::FileStream& fil, std::int32_t place, std::size_t width, 
 
 // The chain from the main header's size through the first stream list to the
 // second stream's format: its audio tag, or -1 when the chain breaks off.
-std::int32_t lasLjudTagg(platform::FileStream& fil)
+std::int32_t readAudioTag(platform::FileStream& file)
 {
     std::uint32_t v = 0;
-    if (!lasVarde(fil, kAvihStorlek, 4, v))
+    if (!readValue(file, kAvihSizePlace, 4, v))
         return -1;
     const auto a = static_cast<std::int32_t>(v);
-    if (!lasVarde(fil, plats(std::int64_t(a) + kStrlEfterAvih), 4, v))
+    if (!readValue(file, placeOf(std::int64_t(a) + kStrlAfterAvih), 4, v))
         return -1;
     const auto b = static_cast<std::int32_t>(v);
-    if (!lasVarde(fil, plats(std::int64_t(a) + b + kStrhEfterStrl), 4, v))
+    if (!readValue(file, placeOf(std::int64_t(a) + b + kStrhAfterStrl), 4, v))
         return -1;
     const auto c = static_cast<std::int32_t>(v);
-    if (!lasVarde(fil, plats(std::int64_t(a) + b + c + kStrfEfterStrh), 2, v))
+    if (!readValue(file, placeOf(std::int64_t(a) + b + c + kStrfAfterStrh), 2, v))
         return -1;
     return static_cast<std::int32_t>(v);
 }
 
-bool arVids(const std::uint8_t* p)
+bool isVids(const std::uint8_t* p)
 {
     const char want[] = "VIDS";
     for (int i = 0; i < 4; ++i) {
@@ -79,63 +80,63 @@ bool arVids(const std::uint8_t* p)
     return true;
 }
 
-std::string ljudNamn(std::int32_t tagg)
+std::string audioName(std::int32_t tag)
 {
-    switch (tagg) {
+    switch (tag) {
     case 0:
     case 1: return "PCM";
     case 85: return "MPEG Layer 3";
     case 353: return "DivX;-) Audio";
     case 8192: return "AC3-Digital";
-    default: return "Okänt (" + std::to_string(tagg) + ")";
+    default: return "Okänt (" + std::to_string(tag) + ")";
     }
 }
 
 } // namespace
 
-void TAviForm::KollaAVI(const std::string& path, TFilmInfo& info)
+void readAviHeader(const std::string& path, TFilmInfo& info, const CodecLookup& codecs)
 {
     info.Codec.clear();
     info.LjudTagg = -1;
     if (!platform::fileExists(path))
         return;
 
-    std::array<std::uint8_t, kHuvudStorlek> huvud{};
+    std::array<std::uint8_t, kHeadSize> head{};
     std::size_t n = 0;
     {
-        platform::FileStream fil(path);
-        n = fil.read(huvud.data(), huvud.size());
-        info.LjudTagg = lasLjudTagg(fil);
+        platform::FileStream file(path);
+        n = file.read(head.data(), head.size());
+        info.LjudTagg = readAudioTag(file);
     }
     if (n == 0)
         return;
 
-    const std::uint8_t* h = huvud.data();
-    const int sista = static_cast<int>(n) - 8;
-    for (int p = 5; p <= sista; ++p)
-        if (arVids(h + p))
-            info.Codec = CodecNamn(BytesTillText(h, p + 4, p + 7));
+    const std::uint8_t* h = head.data();
+    const int last = static_cast<int>(n) - 8;
+    for (int p = 5; p <= last; ++p)
+        if (isVids(h + p))
+            info.Codec = codecs.codecName(BytesTillText(h, p + 4, p + 7));
 
-    if (BytesTillText(h, kHdrlAvih, kHdrlAvih + 7) == "hdrlavih") {
-        info.Bredd = LasLE32(h, kBredd);
-        info.Hojd = LasLE32(h, kHojd);
-        info.Frames = LasLE32(h, kTotalaRutor);
-        const auto mikrosekunder = static_cast<std::uint32_t>(LasLE32(h, kMikrosekunder));
-        if (mikrosekunder == 0) {
+    if (BytesTillText(h, kHdrlAvihPlace, kHdrlAvihPlace + 7) == "hdrlavih") {
+        info.Bredd = LasLE32(h, kWidthPlace);
+        info.Hojd = LasLE32(h, kHeightPlace);
+        info.Frames = LasLE32(h, kTotalFramesPlace);
+        const auto microseconds = static_cast<std::uint32_t>(LasLE32(h, kMicrosecondsPlace));
+        if (microseconds == 0) {
             // No rate: nothing to divide by.
             info.Fps = 0.0;
             info.Langd = 0;
         } else {
-            info.Fps = static_cast<double>(1.0L / (static_cast<long double>(mikrosekunder) / 1000000.0L));
-            const auto hela = static_cast<std::int64_t>(info.Fps);
+            info.Fps = static_cast<double>(1.0L / (static_cast<long double>(microseconds) / 1000000.0L));
+            const auto whole = static_cast<std::int64_t>(info.Fps);
             // A rate below one frame per second truncates to 0: no length.
-            info.Langd = hela == 0 ? 0 : static_cast<std::int32_t>(std::int64_t(info.Frames) / hela);
+            info.Langd = whole == 0 ? 0 : static_cast<std::int32_t>(std::int64_t(info.Frames) / whole);
         }
-        std::int8_t ljud = static_cast<std::int8_t>(static_cast<std::uint8_t>(LasLE32(h, kStrommar) & 0xFF));
-        if (ljud > 0)
-            --ljud;
-        info.AntalLjud = ljud;
+        std::int8_t audio = static_cast<std::int8_t>(static_cast<std::uint8_t>(LasLE32(h, kStreamsPlace) & 0xFF));
+        if (audio > 0)
+            --audio;
+        info.AntalLjud = audio;
     }
 
-    info.LjudNamn = ljudNamn(info.LjudTagg);
+    info.LjudNamn = audioName(info.LjudTagg);
 }

@@ -1,147 +1,152 @@
 // The file check of one file: its size column, the choice of reader by
 // extension and first bytes, and the row written from the film record.
+#include "inspect/file_check.h"
+
 #include <array>
 #include <cstdint>
 #include <exception>
 #include <string>
 
+#include "inspect/avi_reader.h"
 #include "inspect/bytes.h"
+#include "inspect/mpeg_scanner.h"
 #include "inspect/number_format.h"
-#include "platform/application.h"
 #include "platform/file_stream.h"
-#include "shell/avi_form.h"
 
 namespace {
 
-constexpr std::size_t kHuvudStorlek = 1024;
-constexpr int kAntalUnderposter = 6;
-constexpr const char* kKollar = "Kollar...";
+constexpr std::size_t kHeadSize = 1024;
+constexpr const char* kChecking = "Kollar...";
 
-// Decimal thresholds, binary divisors.
-std::string StorlekText(std::int64_t storlek)
+// The size, the first bytes and the extension of the file.
+struct Head {
+    std::array<std::uint8_t, kHeadSize> bytes{};
+    std::size_t got = 0;
+};
+
+Head readHead(const std::string& path, TFilmInfo& info)
 {
-    const auto s = static_cast<double>(storlek);
-    if (storlek > 1000000)
-        return FormatHeltal(s / 1024 / 1024) + " MB";
-    if (storlek > 1000)
-        return FormatHeltal(s / 1024) + " KB";
-    return FormatHeltal(s) + " bytes";
+    Head head;
+    platform::FileStream file(path);
+    info.StorlekHel = file.size();
+    info.Storlek = static_cast<std::int32_t>(static_cast<std::uint32_t>(info.StorlekHel));
+    head.got = file.read(head.bytes.data(), head.bytes.size());
+    return head;
 }
 
-// When the check of a file ends by an error, the row still gets its six
-// sub-items, and none of them keeps saying the file is being checked.
-class RadVakt {
-public:
-    RadVakt(platform::ListView& lista, int rad)
-        : lista_(lista), rad_(rad), undantag_(std::uncaught_exceptions())
-    {
-    }
-    ~RadVakt()
-    {
-        if (std::uncaught_exceptions() <= undantag_)
-            return;
-        if (rad_ < 0 || rad_ >= lista_.rowCount())
-            return;
-        while (lista_.subItemCount(rad_) < kAntalUnderposter)
-            lista_.addSubItem(rad_, {});
-        for (int k = 0; k < kAntalUnderposter; ++k)
-            if (lista_.subItem(rad_, k) == kKollar)
-                lista_.setSubItem(rad_, k, {});
-    }
-    RadVakt(const RadVakt&) = delete;
-    RadVakt& operator=(const RadVakt&) = delete;
+void setText(FilmRow& row, int index, std::string text, CheckHost& host)
+{
+    row.subItems[static_cast<std::size_t>(index)] = std::move(text);
+    host.rowTextChanged(row, index);
+}
 
-private:
-    platform::ListView& lista_;
-    int rad_;
-    int undantag_;
-};
+// Chooses the reader by extension and signature and runs it.
+void decideType(const std::string& path, const Head& head, FilmRow& row, TFilmInfo& info,
+                const CodecLookup& codecs, CheckHost& host)
+{
+    const std::string ext = Filandelse(path);
+    const std::uint8_t* h = head.bytes.data();
+    const bool avi = BytesTillText(h, 8, 15) == "AVI LIST";
+    const std::string firstTwo = BytesTillText(h, 0, 1);
+    const std::string atomType = BytesTillText(h, 4, 7);
+
+    if (ext == "avi") {
+        if (avi) {
+            readAviHeader(path, info, codecs);
+        } else if (atomType == "moov") {
+            info.Codec = "QuickTime-fil*";
+        } else {
+            scanMpeg(path, row, info, host);
+            if (info.Codec == "MPEG Video")
+                host.showMessage("Detta verkar som om \"" + info.FilNamn + "\" egentligen är en MPEG-fil!", "Info");
+        }
+    } else if (ext == "mpg" || ext == "mpeg") {
+        if (avi) {
+            readAviHeader(path, info, codecs);
+            if (!info.Codec.starts_with("Okänd"))
+                host.showMessage("Det verkar som om \"" + info.FilNamn +
+                                     "\" egentligen är en AVI-fil!\r\nBara så att du vet!",
+                                 "Formatfel");
+        } else {
+            scanMpeg(path, row, info, host);
+        }
+    } else if (ext == "mp3") {
+        info.Codec = "MP3-ljud";
+    } else if (avi) {
+        readAviHeader(path, info, codecs);
+    } else if (firstTwo == "PK") {
+        info.Codec = "ZIP-fil*";
+    } else if (firstTwo == "MZ") {
+        info.Codec = "EXE-fil*";
+    } else if (atomType == "moov" || atomType == "mdat") {
+        info.Codec = "QuickTime-fil*";
+    } else if (BytesTillText(h, 0, 3) == "Rar!") {
+        info.Codec = "RAR-packad fil*";
+    } else {
+        scanMpeg(path, row, info, host);
+    }
+}
+
+void writeRow(FilmRow& row, const TFilmInfo& info, CheckHost& host)
+{
+    setText(row, 1, info.Codec, host);
+    if (info.Bredd > 0 && info.Hojd > 0)
+        setText(row, 2, std::to_string(info.Bredd) + " X " + std::to_string(info.Hojd), host);
+    const std::string time = SekTillTid(info.Langd);
+    if (time != "00:00:00") {
+        setText(row, 3, info.Codec == "MPEG Video" ? "*" + time : time, host);
+        setText(row, 4, FormatFps(info.Fps), host);
+    } else {
+        setText(row, 4, info.Fps > 0 ? FormatFps(info.Fps) : std::string(), host);
+    }
+    setText(row, 5, info.AntalLjud > 0 ? "Ja" : info.AntalLjud == 0 ? "Nej" : "", host);
+}
+
+// After an error the row still has its six sub-items, and none of them
+// keeps saying the file is being checked.
+void settleRowAfterError(FilmRow& row, bool prepared, CheckHost& host)
+{
+    if (!prepared) {
+        row.subItems = {};
+        host.rowPrepared(row);
+        return;
+    }
+    for (int k = 0; k < kFilmRowSubItems; ++k)
+        if (row.subItems[static_cast<std::size_t>(k)] == kChecking)
+            setText(row, k, {}, host);
+}
 
 } // namespace
 
-void TAviForm::KollaFil(const std::string& path, int row)
+std::string sizeText(std::int64_t size)
 {
-    TFilmInfo info;
-    KollaFil(path, row, info);
+    // Decimal thresholds, binary divisors.
+    const auto bytes = static_cast<double>(size);
+    if (size > 1000000)
+        return FormatHeltal(bytes / 1024 / 1024) + " MB";
+    if (size > 1000)
+        return FormatHeltal(bytes / 1024) + " KB";
+    return FormatHeltal(bytes) + " bytes";
 }
 
-void TAviForm::KollaFil(const std::string& path, int row, TFilmInfo& info)
+void checkFile(const std::string& path, FilmRow& row, TFilmInfo& info, const CodecLookup& codecs, CheckHost& host)
 {
-    RadVakt vakt(FilmLista, row);
-
     info = TFilmInfo{};
     info.FilNamn = path;
-    std::array<std::uint8_t, kHuvudStorlek> huvud{};
+    row.caption = path;
+    bool prepared = false;
+    try {
+        const Head head = readHead(path, info);
 
-    const std::string ext = Filandelse(path);
+        row.subItems = {sizeText(info.StorlekHel), kChecking, "", "", "", ""};
+        host.rowPrepared(row);
+        prepared = true;
 
-    std::size_t got = 0;
-    {
-        platform::FileStream fil(path);
-        info.StorlekHel = fil.size();
-        info.Storlek = static_cast<std::int32_t>(static_cast<std::uint32_t>(info.StorlekHel));
-        got = fil.read(huvud.data(), huvud.size());
+        if (head.got > 3)
+            decideType(path, head, row, info, codecs, host);
+        writeRow(row, info, host);
+    } catch (...) {
+        settleRowAfterError(row, prepared, host);
+        throw;
     }
-
-    FilmLista.setCaption(row, path);
-    FilmLista.addSubItem(row, StorlekText(info.StorlekHel));
-    FilmLista.addSubItem(row, kKollar);
-    for (int k = 2; k < kAntalUnderposter; ++k)
-        FilmLista.addSubItem(row, {});
-
-    if (got > 3) {
-        const std::uint8_t* h = huvud.data();
-        const bool avi = BytesTillText(h, 8, 15) == "AVI LIST";
-        const std::string b0_1 = BytesTillText(h, 0, 1);
-        const std::string b4_7 = BytesTillText(h, 4, 7);
-
-        if (ext == "avi") {
-            if (avi) {
-                KollaAVI(path, info);
-            } else if (b4_7 == "moov") {
-                info.Codec = "QuickTime-fil*";
-            } else {
-                KollaMPEG(path, row, info);
-                if (info.Codec == "MPEG Video")
-                    platform::Application::messageBox(
-                        "Detta verkar som om \"" + info.FilNamn + "\" egentligen är en MPEG-fil!", "Info");
-            }
-        } else if (ext == "mpg" || ext == "mpeg") {
-            if (avi) {
-                KollaAVI(path, info);
-                if (!info.Codec.starts_with("Okänd"))
-                    platform::Application::messageBox("Det verkar som om \"" + info.FilNamn +
-                                                          "\" egentligen är en AVI-fil!\r\nBara så att du vet!",
-                                                      "Formatfel");
-            } else {
-                KollaMPEG(path, row, info);
-            }
-        } else if (ext == "mp3") {
-            info.Codec = "MP3-ljud";
-        } else if (avi) {
-            KollaAVI(path, info);
-        } else if (b0_1 == "PK") {
-            info.Codec = "ZIP-fil*";
-        } else if (b0_1 == "MZ") {
-            info.Codec = "EXE-fil*";
-        } else if (b4_7 == "moov" || b4_7 == "mdat") {
-            info.Codec = "QuickTime-fil*";
-        } else if (BytesTillText(h, 0, 3) == "Rar!") {
-            info.Codec = "RAR-packad fil*";
-        } else {
-            KollaMPEG(path, row, info);
-        }
-    }
-
-    FilmLista.setSubItem(row, 1, info.Codec);
-    if (info.Bredd > 0 && info.Hojd > 0)
-        FilmLista.setSubItem(row, 2, std::to_string(info.Bredd) + " X " + std::to_string(info.Hojd));
-    const std::string tid = SekTillTid(info.Langd);
-    if (tid != "00:00:00") {
-        FilmLista.setSubItem(row, 3, info.Codec == "MPEG Video" ? "*" + tid : tid);
-        FilmLista.setSubItem(row, 4, FormatFps(info.Fps));
-    } else {
-        FilmLista.setSubItem(row, 4, info.Fps > 0 ? FormatFps(info.Fps) : std::string());
-    }
-    FilmLista.setSubItem(row, 5, info.AntalLjud > 0 ? "Ja" : info.AntalLjud == 0 ? "Nej" : "");
 }

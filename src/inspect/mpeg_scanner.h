@@ -1,7 +1,20 @@
 #pragma once
-// Pieces of the MPEG video scanner (TAviForm::KollaMPEG) that tests use.
+// The MPEG video scanner: the first plausible sequence header gives the
+// picture size and frame rate, and the picture start codes counted in
+// 512-byte blocks give an estimate of the running time.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "inspect/film_info.h"
+#include "inspect/film_row.h"
+#include "inspect/scan_progress.h"
+
+// Scans the file at `path`. Writes Codec, Bredd, Hojd, Fps, Frames and Langd
+// of `info` and sub-items 1 to 4 of `row` (each change is told to
+// `progress`). An error while the file is read ends the scan, with the row's
+// codec text written, and is raised again.
+void scanMpeg(const std::string& path, FilmRow& row, TFilmInfo& info, ScanProgress& progress);
 
 // 1 when width is a multiple of 16 from 16 to 2048, plus 2 when height is;
 // a sequence header is taken only when the result is 3.
@@ -13,5 +26,6 @@ double Bildfrekvens(int kod);
 
 // The scanner reads the file in large pieces and walks them in 512-byte
 // blocks; a test can make the pieces small (at least 512 bytes) so that
-// blocks straddle them often. 0 restores the normal size.
+// blocks straddle them often. 0 restores the normal size. Set it only while
+// no scan runs.
 void setMpegReadSizeForTesting(std::size_t bytes);

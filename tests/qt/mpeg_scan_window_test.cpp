@@ -11,7 +11,7 @@
 #include <fstream>
 #include <memory>
 
-#include "inspect/scan_runner.h"
+#include "../unit/scan_runner.h"
 #include "platform/application.h"
 #include "platform/qt/qt_backend.h"
 #include "shell/avi_form.h"

@@ -16,7 +16,7 @@
 #include "inspect/bytes.h"
 #include "inspect/mpeg_scanner.h"
 #include "inspect/number_format.h"
-#include "inspect/scan_runner.h"
+#include "scan_runner.h"
 #include "mpeg_reference.h"
 #include "platform/error.h"
 #include "platform/file_stream.h"

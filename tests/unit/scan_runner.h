@@ -1,7 +1,8 @@
 #pragma once
 // Runs the MPEG scan of one file without the check command and its file
-// dialog: a new row is prepared as the file check prepares it, the scan runs,
-// and the record and the row's texts come back. For tests and benchmarks.
+// dialog, into a new row of the window's list that holds a placeholder size
+// (the scan never writes sub-item 0), "Kollar..." and four empty texts; the
+// record and the row's texts come back.
 #include <string>
 #include <vector>
 
