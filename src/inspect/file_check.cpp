@@ -11,6 +11,7 @@
 #include "inspect/bytes.h"
 #include "inspect/mpeg_scanner.h"
 #include "inspect/number_format.h"
+#include "platform/error.h"
 #include "platform/file_stream.h"
 
 namespace {
@@ -102,18 +103,28 @@ void writeRow(FilmRow& row, const TFilmInfo& info, CheckHost& host)
     setText(row, 5, info.AntalLjud > 0 ? "Ja" : info.AntalLjud == 0 ? "Nej" : "", host);
 }
 
-// After an error the row still has its six sub-items, and none of them
-// keeps saying the file is being checked.
-void settleRowAfterError(FilmRow& row, bool prepared, CheckHost& host)
+// After an error the row still has its six sub-items, none of them keeps
+// saying the file is being checked, and a file that could not be read says
+// so in its codec column.
+void settleRowAfterError(FilmRow& row, TFilmInfo& info, bool prepared, bool unreadable, CheckHost& host)
 {
     if (!prepared) {
+        row.caption = info.FilNamn;
         row.subItems = {};
+        if (unreadable) {
+            info.Codec = kUnreadableText;
+            row.subItems[1] = kUnreadableText;
+        }
         host.rowPrepared(row);
         return;
     }
     for (int k = 0; k < kFilmRowSubItems; ++k)
         if (row.subItems[static_cast<std::size_t>(k)] == kChecking)
             setText(row, k, {}, host);
+    if (unreadable && row.subItems[1].empty()) {
+        info.Codec = kUnreadableText;
+        setText(row, 1, kUnreadableText, host);
+    }
 }
 
 } // namespace
@@ -133,11 +144,11 @@ void checkFile(const std::string& path, FilmRow& row, TFilmInfo& info, const Cod
 {
     info = TFilmInfo{};
     info.FilNamn = path;
-    row.caption = path;
     bool prepared = false;
     try {
         const Head head = readHead(path, info);
 
+        row.caption = path;
         row.subItems = {sizeText(info.StorlekHel), kChecking, "", "", "", ""};
         host.rowPrepared(row);
         prepared = true;
@@ -145,8 +156,11 @@ void checkFile(const std::string& path, FilmRow& row, TFilmInfo& info, const Cod
         if (head.got > 3)
             decideType(path, head, row, info, codecs, host);
         writeRow(row, info, host);
+    } catch (const platform::Error&) {
+        settleRowAfterError(row, info, prepared, true, host);
+        throw;
     } catch (...) {
-        settleRowAfterError(row, prepared, host);
+        settleRowAfterError(row, info, prepared, false, host);
         throw;
     }
 }

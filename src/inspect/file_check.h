@@ -28,9 +28,13 @@ public:
     }
 };
 
+// The row's codec text for a file that could not be read.
+inline constexpr const char* kUnreadableText = "Kan inte läsas";
+
 // Checks the file at `path` into `row` and `info` (both filled afresh).
 // An error that stops the check is raised again after the row has been
-// made consistent: six sub-items, none of them "Kollar...".
+// made consistent: six sub-items, none of them "Kollar...", and, when the
+// file could not be read, kUnreadableText as its codec text.
 void checkFile(const std::string& path, FilmRow& row, TFilmInfo& info, const CodecLookup& codecs, CheckHost& host);
 
 // The size column: "bytes" up to 1000, "KB" up to 1 000 000, then "MB".

@@ -84,7 +84,7 @@ TEST_F(CliTest, TextOutputOneLinePerFileAndMessagesOnStandardError)
     const std::string tabbRad = dir().file("med tabb.mp3");
     EXPECT_EQ(k.out, fixture("xvid_mp3.avi") + "\t11 KB\tXviD MPEG-4\t64 X 48\t\t25.000\tJa\n" +
                          aviSomMpg_ + "\t13 KB\tMotion JPEG\t64 X 48\t\t25.000\tJa\n" +
-                         saknas_ + "\t\t\t\t\t\t\n" +
+                         saknas_ + "\t\tKan inte läsas\t\t\t\t\n" +
                          mpeg_ + "\t476 bytes\tMPEG Video\t352 X 288\t*00:00:02\t25.000\t\n" +
                          fixture("rawvideo.avi") + "\t24 KB\tOkänd CODEC [    ]\t64 X 48\t\t25.000\tNej\n" +
                          tabbRad + "\t4 bytes\tMP3-ljud\t\t\t\t\n");
@@ -119,7 +119,8 @@ TEST_F(CliTest, JsonKeepsTheTextsAndGivesTheRecord)
     EXPECT_EQ(xvid["LjudTagg"], 85);
     EXPECT_EQ(xvid["LjudNamn"], "MPEG Layer 3");
 
-    EXPECT_EQ(j[2]["Rad"], (std::vector<std::string>{saknas_, "", "", "", "", "", ""}));
+    EXPECT_EQ(j[2]["Rad"], (std::vector<std::string>{saknas_, "", "Kan inte läsas", "", "", "", ""}));
+    EXPECT_EQ(j[2]["Codec"], "Kan inte läsas");
     EXPECT_EQ(j[2]["LjudTagg"], -1);
     EXPECT_EQ(j[3]["Rad"][4], "*00:00:02");
     EXPECT_EQ(j[3]["Frames"], 50);

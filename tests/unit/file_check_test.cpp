@@ -264,7 +264,7 @@ TEST_F(FileCheckTest, SizeText)
     }
 }
 
-TEST_F(FileCheckTest, FileThatCannotBeOpenedGetsAnEmptyRowAndRaises)
+TEST_F(FileCheckTest, FileThatCannotBeOpenedSaysSoInItsRowAndRaises)
 {
     const std::string missing = dir().file("missing.avi");
     const std::string directory = dir().file("mapp.avi");
@@ -276,7 +276,7 @@ TEST_F(FileCheckTest, FileThatCannotBeOpenedGetsAnEmptyRowAndRaises)
         const int row = form().FilmLista.addRow(path);
         EXPECT_THROW(form().KollaFil(path, row), platform::Error) << path;
         EXPECT_EQ(form().FilmLista.caption(row), path);
-        EXPECT_EQ(underposter(row), std::vector<std::string>(6)) << path;
+        EXPECT_EQ(underposter(row), (std::vector<std::string>{"", "Kan inte läsas", "", "", "", ""})) << path;
     }
 }
 
@@ -299,7 +299,7 @@ TEST_F(FileCheckTest, ReaderErrorLeavesNoRowSayingItIsBeingChecked)
     platform::setFileOpenerForTesting({});
     const std::string storlek = std::to_string(fs::file_size(path)) + " bytes";
     EXPECT_EQ(medanDenLases, (std::vector<std::string>{storlek, "Kollar...", "", "", "", ""}));
-    EXPECT_EQ(underposter(row), (std::vector<std::string>{storlek, "", "", "", "", ""}));
+    EXPECT_EQ(underposter(row), (std::vector<std::string>{storlek, "Kan inte läsas", "", "", "", ""}));
 }
 
 // --- The check command -------------------------------------------------
@@ -420,8 +420,9 @@ TEST_F(CheckCommandTest, FilesThatFailAreShownAndTheBatchGoesOn)
     for (int r = 0; r < 5; ++r)
         EXPECT_EQ(f.FilmLista.subItemCount(r), 6) << r;
     EXPECT_EQ(f.FilmLista.subItem(0, 1), "XviD MPEG-4");
-    EXPECT_EQ(underposter(1), std::vector<std::string>(6));
-    EXPECT_EQ(underposter(2), std::vector<std::string>(6));
+    const std::vector<std::string> unreadable{"", "Kan inte läsas", "", "", "", ""};
+    EXPECT_EQ(underposter(1), unreadable);
+    EXPECT_EQ(underposter(2), unreadable);
     EXPECT_EQ(f.FilmLista.subItem(3, 3), "??:??:??");
     EXPECT_EQ(f.FilmLista.subItem(4, 1), "MP3-ljud");
 

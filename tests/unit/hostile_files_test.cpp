@@ -155,7 +155,7 @@ TEST_F(HostileFilesTest, WhatIsNoRegularFileOrCannotBeReachedIsShownAndTheBatchG
         const auto& c = cases[r];
         SCOPED_TRACE(c.path.substr(0, 80));
         EXPECT_EQ(f.FilmLista.caption(r), c.path);
-        EXPECT_EQ(underposter(r), std::vector<std::string>(6));
+        EXPECT_EQ(underposter(r), (std::vector<std::string>{"", "Kan inte läsas", "", "", "", ""}));
         EXPECT_EQ(boxes[static_cast<std::size_t>(r)].caption,
                   "Klippvy [" + std::to_string(r + 1) + "/" + std::to_string(n + 1) + "]");
         EXPECT_EQ(boxes[static_cast<std::size_t>(r)].text, "Kan inte öppna filen \"" + c.path + "\": " + c.reason);
@@ -343,8 +343,8 @@ TEST_F(HostileFilesTest, ReadThatFailsInTheMiddleEndsTheScanAndTheBatchGoesOn)
     } cases[] = {
         {"MPEG read", mpegPath, 100000, 2, false, {"195 KB", "MPEG Video", "352 X 288", "Avbruten", "25.000", ""}},
         {"MPEG size", mpegPath, -1, 2, true, {"195 KB", "Okänd [Avbruten kontroll]", "", "Avbruten", "", ""}},
-        {"AVI read", aviPath, 4000, 2, false, {"6 KB", "", "", "", "", ""}},
-        {"file check read", mpegPath, 10, 1, false, {"", "", "", "", "", ""}},
+        {"AVI read", aviPath, 4000, 2, false, {"6 KB", "Kan inte läsas", "", "", "", ""}},
+        {"file check read", mpegPath, 10, 1, false, {"", "Kan inte läsas", "", "", "", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
