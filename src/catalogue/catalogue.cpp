@@ -1,7 +1,7 @@
 // The codec catalogue: entries from Codecs.dat, merged with the registry,
 // and the lookup of a FourCC.
+#include "platform/ascii_case.h"
 #include "platform/ini_file.h"
-#include "platform/windows1252.h"
 #include "shell/avi_form.h"
 
 void TAviForm::FyllKatalog(const platform::IniFile& codecsDat)

@@ -3,9 +3,9 @@
 // Codecs.dat does not list are added.
 #include <unordered_set>
 
+#include "platform/ascii_case.h"
 #include "platform/registry.h"
 #include "platform/utf8.h"
-#include "platform/windows1252.h"
 #include "shell/avi_form.h"
 
 namespace {

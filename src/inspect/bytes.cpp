@@ -1,5 +1,6 @@
 #include "inspect/bytes.h"
 
+#include "platform/ascii_case.h"
 #include "platform/windows1252.h"
 
 std::int32_t LasLE32(const std::uint8_t* b, int pos)

@@ -1,7 +1,7 @@
 #include "platform/file_dialog.h"
 
 #include "platform/backend.h"
-#include "platform/windows1252.h"
+#include "platform/ascii_case.h"
 
 namespace platform {
 namespace {
@@ -37,7 +37,7 @@ bool globMatch(const char* name, const char* pat)
         if (*pat == '*') {
             starPat = pat++;
             starName = name;
-        } else if (*pat == '?' || (*pat && lowerAscii(std::string(1, *pat)) == lowerAscii(std::string(1, *name)))) {
+        } else if (*pat == '?' || (*pat && lowerAscii(*pat) == lowerAscii(*name))) {
             ++pat;
             ++name;
         } else if (starPat) {

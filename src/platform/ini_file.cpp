@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/ascii_case.h"
 #include "platform/error.h"
 #include "platform/file_stream.h"
+#include "platform/utf16.h"
 #include "platform/utf8.h"
 #include "platform/windows1252.h"
 
@@ -59,30 +61,6 @@ std::string fromUtf8Lenient(std::string_view s)
     return out;
 }
 
-std::string fromUtf16(std::string_view s, bool bigEndian)
-{
-    std::string out;
-    out.reserve(s.size());
-    const auto unit = [&](std::size_t i) {
-        const auto a = static_cast<unsigned char>(s[2 * i]);
-        const auto b = static_cast<unsigned char>(s[2 * i + 1]);
-        return static_cast<char32_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
-    };
-    const std::size_t units = s.size() / 2;
-    for (std::size_t i = 0; i < units; ++i) {
-        char32_t cp = unit(i);
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00
-            && unit(i + 1) <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        appendUtf8(out, cp);
-    }
-    return out;
-}
-
 // The file as UTF-8: a byte-order mark selects UTF-8 or UTF-16, any other
 // file is Windows-1252.
 std::string decodeFile(std::string_view bytes)
@@ -90,9 +68,9 @@ std::string decodeFile(std::string_view bytes)
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         return fromUtf8Lenient(bytes.substr(3));
     if (bytes.substr(0, 2) == "\xFF\xFE")
-        return fromUtf16(bytes.substr(2), false);
+        return fromUtf16(bytes.substr(2), ByteOrder::LittleEndian);
     if (bytes.substr(0, 2) == "\xFE\xFF")
-        return fromUtf16(bytes.substr(2), true);
+        return fromUtf16(bytes.substr(2), ByteOrder::BigEndian);
     return fromWindows1252(bytes);
 }
 
@@ -130,23 +108,6 @@ std::string_view withoutQuotes(std::string_view value)
         && value.back() == value.front())
         return value.substr(1, value.size() - 2);
     return value;
-}
-
-char fold(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool lessFolded(std::string_view a, std::string_view b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(fold(a[i]));
-        const auto y = static_cast<unsigned char>(fold(b[i]));
-        if (x != y)
-            return x < y;
-    }
-    return a.size() < b.size();
 }
 
 } // namespace
@@ -202,7 +163,7 @@ void IniFile::parse(std::string_view text)
     for (std::size_t i = 0; i < byName_.size(); ++i)
         byName_[i] = static_cast<std::uint32_t>(i);
     std::stable_sort(byName_.begin(), byName_.end(), [this](std::uint32_t a, std::uint32_t b) {
-        return lessFolded(sectionNames_[a], sectionNames_[b]);
+        return lessIgnoringAsciiCase(sectionNames_[a], sectionNames_[b]);
     });
 }
 
@@ -210,7 +171,7 @@ const IniFile::Section* IniFile::findSection(std::string_view name) const
 {
     const auto it = std::lower_bound(byName_.begin(), byName_.end(), name,
                                      [this](std::uint32_t index, std::string_view n) {
-                                         return lessFolded(sectionNames_[index], n);
+                                         return lessIgnoringAsciiCase(sectionNames_[index], n);
                                      });
     if (it == byName_.end() || !equalsIgnoringAsciiCase(sectionNames_[*it], name))
         return nullptr;

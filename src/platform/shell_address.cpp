@@ -1,29 +1,16 @@
 // Which addresses may be opened as web pages. The addresses come from data
 // files and the registry, so only plain web addresses pass: nothing that the
 // desktop could take for a local file, a program or a script.
-#include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "platform/ascii_case.h"
 #include "platform/shell.h"
 #include "platform/shell_address.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
 
 bool isSpaceOrControl(std::uint32_t c)
 {
@@ -35,38 +22,10 @@ bool isSpaceOrControl(std::uint32_t c)
 // Whether text is valid UTF-8 without whitespace or control characters.
 bool isPrintableUtf8(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t c = 0;
-        if (lead < 0x80) {
-            length = 1;
-            c = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            c = lead & 0x1Fu;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            c = lead & 0x0Fu;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            c = lead & 0x07u;
-        } else {
-            return false;
-        }
-        if (text.size() - i < length)
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0u) != 0x80u)
-                return false;
-            c = (c << 6) | (next & 0x3Fu);
-        }
-        static constexpr std::array<std::uint32_t, 5> smallest{0, 0, 0x80, 0x800, 0x10000};
-        if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return false;
-        if (isSpaceOrControl(c))
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const std::size_t length = decodeUtf8(text, i, c);
+        if (length == 0 || isSpaceOrControl(c))
             return false;
         i += length;
     }
@@ -82,21 +41,21 @@ bool isWebAddress(const std::string& address)
     if (!isPrintableUtf8(address))
         return false;
     for (const std::string_view scheme : {"http://", "https://", "ftp://"}) {
-        if (startsWithIgnoringCase(address, scheme)) {
+        if (startsWithIgnoringAsciiCase(address, scheme)) {
             // A host must follow.
             const std::string_view rest = std::string_view(address).substr(scheme.size());
             return !rest.empty() && rest.front() != '/' && rest.front() != '?'
                 && rest.front() != '#';
         }
     }
-    return startsWithIgnoringCase(address, wwwPrefix) && address.size() > wwwPrefix.size();
+    return startsWithIgnoringAsciiCase(address, wwwPrefix) && address.size() > wwwPrefix.size();
 }
 
 std::string browserAddress(const std::string& address)
 {
     if (!isWebAddress(address))
         return {};
-    if (startsWithIgnoringCase(address, wwwPrefix))
+    if (startsWithIgnoringAsciiCase(address, wwwPrefix))
         return "http://" + address;
     return address;
 }

@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/ini_file.h"
-#include "platform/windows1252.h"
 #include "test_support.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/error.h"
 #include "platform/file_stream.h"
 #include "platform/ini_file.h"
-#include "platform/windows1252.h"
 #include "test_support.h"
 
 using namespace std::string_literals;

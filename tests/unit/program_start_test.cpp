@@ -54,6 +54,9 @@ TEST(WebAddress, OnlyPlainWebAddressesPass)
         {"http://example.org/\xc2\x85", false},   // NEL
         {"http://example.org/\xc2\xa0", false},   // no-break space
         {"http://example.org/\xff", false},       // not UTF-8
+        {"http://example.org/\xc0\xaf", false},   // overlong "/"
+        {"http://example.org/\xed\xa0\x80", false},   // a surrogate
+        {"http://example.org/\xf0\x9f\x8e\xac", true},
         {"www.example.org\r\n", false},
     };
     for (const auto& c : cases)

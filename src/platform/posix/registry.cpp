@@ -12,6 +12,7 @@
 #include "platform/posix/wine_registry.h"
 #include "platform/posix/wine_registry_file.h"
 #include "platform/registry.h"
+#include "platform/utf16.h"
 
 namespace platform {
 namespace {
@@ -178,7 +179,7 @@ std::string Registry::readString(const std::string& name) const
     if (v == nullptr)
         return {};
     if (v->type == posix::kRegSz || v->type == posix::kRegExpandSz) {
-        std::string text = v->text ? v->data : posix::utf16leToUtf8(v->data);
+        std::string text = v->text ? v->data : fromUtf16(v->data, ByteOrder::LittleEndian, LoneSurrogates::KeepEscapedBytes);
         if (const auto zero = text.find('\0'); zero != std::string::npos)
             text.resize(zero);
         return text;

@@ -2,9 +2,9 @@
 // names and strings between quotes.
 #include <cstdio>
 
-#include "platform/posix/registry_utf16.h"
 #include "platform/posix/wine_registry_file.h"
 #include "platform/posix/wine_registry_syntax.h"
+#include "platform/utf16.h"
 #include "platform/utf8.h"
 #include "platform/windows1252.h"
 
@@ -12,7 +12,7 @@ namespace platform::posix {
 
 bool unescapeRegistryText(std::string_view s, std::size_t& i, char terminator, std::string& out)
 {
-    Utf16Sink sink(out);
+    Utf16Decoder sink(out, LoneSurrogates::KeepEscapedBytes);
     while (i < s.size()) {
         std::size_t run = i;
         while (run < s.size() && s[run] != terminator && s[run] != '\\' &&

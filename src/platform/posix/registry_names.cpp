@@ -1,5 +1,6 @@
 // Key and value names: case folding as Wine compares and orders them, and
 // key paths.
+#include "platform/ascii_case.h"
 #include "platform/posix/wine_registry_file.h"
 #include "platform/posix/wine_registry_syntax.h"
 #include "platform/utf8.h"
@@ -12,7 +13,7 @@ namespace {
 char32_t foldChar(char32_t c)
 {
     if (c < 0x80)
-        return (c >= 'A' && c <= 'Z') ? c + 0x20 : c;
+        return static_cast<unsigned char>(lowerAscii(static_cast<char>(c)));
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
         return c + 0x20;
     if (c == 0x178)
@@ -66,18 +67,8 @@ bool equalRegistryNames(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
-    if (isAscii(a) && isAscii(b)) {
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            char x = a[i], y = b[i];
-            if (x >= 'a' && x <= 'z')
-                x = static_cast<char>(x - 0x20);
-            if (y >= 'a' && y <= 'z')
-                y = static_cast<char>(y - 0x20);
-            if (x != y)
-                return false;
-        }
-        return true;
-    }
+    if (isAscii(a) && isAscii(b))
+        return equalsIgnoringAsciiCase(a, b);
     return foldRegistryName(a) == foldRegistryName(b);
 }
 
@@ -89,7 +80,7 @@ void childIndexKey(std::string& buf, std::int32_t parent, std::string_view name)
         return;
     }
     for (char c : name)
-        buf.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c);
+        buf.push_back(upperAscii(c));
 }
 
 std::string normalizeRegistryPath(std::string_view path)

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/system.h"
-#include "platform/windows1252.h"
 
 namespace platform {
 namespace {

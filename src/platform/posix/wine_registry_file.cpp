@@ -2,6 +2,7 @@
 #include "platform/posix/wine_registry_file.h"
 
 #include "platform/posix/wine_registry_syntax.h"
+#include "platform/utf16.h"
 
 namespace platform::posix {
 namespace {
@@ -85,7 +86,7 @@ std::string RegistryFile::resolve(std::string_view path) const
             const RegistryValue* target = findValue(index, "SymbolicLinkValue");
             if (target == nullptr || target->type != kRegLink || target->text)
                 return true;
-            const std::string text = utf16leToUtf8(target->data);
+            const std::string text = fromUtf16(target->data, ByteOrder::LittleEndian, LoneSurrogates::KeepEscapedBytes);
             if (text.size() < rootPrefix.size() || foldRegistryName(text.substr(0, rootPrefix.size())) != rootPrefix)
                 return true;
             next = text.substr(rootPrefix.size()) + "\\" + current.substr(start + name.size());

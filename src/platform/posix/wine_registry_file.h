@@ -118,7 +118,4 @@ std::string escapeRegistryText(std::string_view utf8, char quote, char quote2 = 
 // "name"=dword:0000000a, "name"=hex(N):... with continuation lines.
 std::string formatRegistryValue(const RegistryValue& value);
 
-// UTF-16LE bytes as UTF-8 (an odd last byte ignored).
-std::string utf16leToUtf8(std::string_view bytes);
-
 } // namespace platform::posix

@@ -1,13 +1,10 @@
-// UTF-16 in Wine's registry files: \x escapes of text values and the bytes
-// of hex(1), hex(2) and link values.
-#include "platform/posix/registry_utf16.h"
+#include "platform/utf16.h"
 
-#include "platform/posix/wine_registry_file.h"
 #include "platform/utf8.h"
 
-namespace platform::posix {
+namespace platform {
 
-void Utf16Sink::unit(std::uint32_t u)
+void Utf16Decoder::unit(std::uint32_t u)
 {
     if (u >= 0xD800 && u <= 0xDBFF) {
         flush();
@@ -18,7 +15,7 @@ void Utf16Sink::unit(std::uint32_t u)
         if (high_ != 0) {
             appendUtf8(out_, 0x10000 + ((high_ - 0xD800) << 10) + (u - 0xDC00));
             high_ = 0;
-        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+        } else if (lone_ == LoneSurrogates::KeepEscapedBytes && u >= 0xDC80 && u <= 0xDCFF) {
             out_.push_back(static_cast<char>(u - 0xDC00));
         } else {
             appendUtf8(out_, 0xFFFD);
@@ -29,11 +26,26 @@ void Utf16Sink::unit(std::uint32_t u)
     appendUtf8(out_, u);
 }
 
-void Utf16Sink::flush()
+void Utf16Decoder::flush()
 {
     if (high_ != 0)
         appendUtf8(out_, 0xFFFD);
     high_ = 0;
+}
+
+std::string fromUtf16(std::string_view bytes, ByteOrder order, LoneSurrogates lone)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    Utf16Decoder decoder(out, lone);
+    const bool big = order == ByteOrder::BigEndian;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        decoder.unit(big ? (first << 8) | second : (second << 8) | first);
+    }
+    decoder.flush();
+    return out;
 }
 
 std::vector<std::uint16_t> toUtf16Units(std::string_view s)
@@ -60,15 +72,4 @@ std::vector<std::uint16_t> toUtf16Units(std::string_view s)
     return units;
 }
 
-std::string utf16leToUtf8(std::string_view bytes)
-{
-    std::string out;
-    out.reserve(bytes.size() / 2);
-    Utf16Sink sink(out);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        sink.unit(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    sink.flush();
-    return out;
-}
-
-} // namespace platform::posix
+} // namespace platform
