@@ -217,6 +217,7 @@ bool utdataSkrivet()
 
 int main(int argc, char** argv)
 {
+    platform::useUtf8CommandLine(argc, argv);
     bool utanLangd = false;
     bool json = false;
     bool codecInfo = false;

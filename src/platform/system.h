@@ -31,4 +31,10 @@ char pathSeparator();
 // Whether the process's standard error is a terminal.
 bool standardErrorIsTerminal();
 
+// Makes argv the program's arguments in UTF-8 and the console, if any,
+// show UTF-8 output. On Linux they are that already; on Windows main gets
+// them in the ANSI code page, so they are taken again from the wide
+// command line.
+void useUtf8CommandLine(int& argc, char**& argv);
+
 } // namespace platform
