@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n
   # the narrow face the windows are laid out for: without it the default
   # face runs the codec dialog's labels into their values
   fonts-liberation2

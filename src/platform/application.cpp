@@ -50,12 +50,23 @@ bool Application::quitRequested()
 MessageResult Application::messageBox(const std::string& text, const std::string& caption,
                                       MessageButtons buttons)
 {
-    return backend::messageBox(text, caption, buttons);
+    return backend::messageBox(text, caption, buttons, messageKindFor(caption, buttons));
 }
 
 void Application::showError(const std::exception& error)
 {
-    backend::messageBox(error.what(), g_title, MessageButtons::Ok);
+    backend::messageBox(error.what(), g_title, MessageButtons::Ok, MessageKind::Error);
+}
+
+MessageKind messageKindFor(const std::string& caption, MessageButtons buttons)
+{
+    if (buttons == MessageButtons::YesNo)
+        return MessageKind::Question;
+    if (caption == "Fel!")
+        return MessageKind::Error;
+    if (caption == "Formatfel")
+        return MessageKind::Warning;
+    return MessageKind::Information;
 }
 
 void Application::terminate()

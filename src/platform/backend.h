@@ -22,7 +22,8 @@ void runMessageLoop(Form& mainForm);
 // throttled: the call may be skipped when events were handled a moment ago.
 void processMessages(bool throttled);
 void quit();
-MessageResult messageBox(const std::string& text, const std::string& caption, MessageButtons buttons);
+MessageResult messageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
+                         MessageKind kind);
 bool runOpenDialog(OpenFileDialog& dialog);
 // The usable area of the screen, for centring.
 Rect screenArea();

@@ -3,8 +3,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -70,6 +72,7 @@ private slots:
     void openDialogFilters();
     void openDialogReturnsFullPaths();
     void messageBoxes();
+    void openDialogSpeaksSwedish();
 
 private:
     QTemporaryDir dir_;
@@ -163,40 +166,76 @@ void DialogsTest::openDialogReturnsFullPaths()
 
 void DialogsTest::messageBoxes()
 {
+    // Qt's own texts come in Swedish whatever the locale (the tests run
+    // under C.UTF-8), and the icon fits what the box tells.
     const struct {
+        const char* caption;
         MessageButtons buttons;
         QMessageBox::StandardButton press; // NoButton: Escape
         MessageResult expected;
+        QMessageBox::Icon icon;
+        QStringList texts; // the buttons' texts, sorted
     } cases[] = {
-        {MessageButtons::YesNo, QMessageBox::Yes, MessageResult::Yes},
-        {MessageButtons::YesNo, QMessageBox::No, MessageResult::No},
-        {MessageButtons::YesNo, QMessageBox::NoButton, MessageResult::No},
-        {MessageButtons::Ok, QMessageBox::Ok, MessageResult::Ok},
+        {"Information", MessageButtons::YesNo, QMessageBox::Yes, MessageResult::Yes, QMessageBox::Question,
+         {"&Ja", "&Nej"}},
+        {"Information", MessageButtons::YesNo, QMessageBox::No, MessageResult::No, QMessageBox::Question,
+         {"&Ja", "&Nej"}},
+        {"Information", MessageButtons::YesNo, QMessageBox::NoButton, MessageResult::No, QMessageBox::Question,
+         {"&Ja", "&Nej"}},
+        {"Om Klippvy...", MessageButtons::Ok, QMessageBox::Ok, MessageResult::Ok, QMessageBox::Information, {"OK"}},
+        {"Fel!", MessageButtons::Ok, QMessageBox::Ok, MessageResult::Ok, QMessageBox::Critical, {"OK"}},
+        {"Formatfel", MessageButtons::Ok, QMessageBox::NoButton, MessageResult::Ok, QMessageBox::Warning, {"OK"}},
     };
     for (const auto& c : cases) {
         QString text;
         QString caption;
         QList<QMessageBox::StandardButton> buttons;
+        QStringList texts;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
         whenShown<QMessageBox>([&](QMessageBox& box) {
             text = box.text();
             caption = box.windowTitle();
-            for (QAbstractButton* b : box.buttons())
+            icon = box.icon();
+            for (QAbstractButton* b : box.buttons()) {
                 buttons << box.standardButton(b);
+                texts << b->text();
+            }
             if (c.press == QMessageBox::NoButton)
                 QTest::keyClick(&box, Qt::Key_Escape);
             else
                 box.button(c.press)->click();
         });
-        const MessageResult r = Application::messageBox("Första raden\r\nandra raden", "Information", c.buttons);
+        const MessageResult r = Application::messageBox("Första raden\r\nandra raden", c.caption, c.buttons);
         QCOMPARE(r, c.expected);
         QCOMPARE(text, QStringLiteral("Första raden\nandra raden"));
-        QCOMPARE(caption, QStringLiteral("Information"));
+        QCOMPARE(caption, QString::fromUtf8(c.caption));
+        QCOMPARE(icon, c.icon);
+        texts.sort();
+        QCOMPARE(texts, c.texts);
         std::sort(buttons.begin(), buttons.end());
         if (c.buttons == MessageButtons::YesNo)
             QCOMPARE(buttons, (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::No}));
         else
             QCOMPARE(buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
     }
+}
+
+void DialogsTest::openDialogSpeaksSwedish()
+{
+    OpenFileDialog dialog;
+    dialog.setFilter("Alla filer|*.*");
+    QStringList texts;
+    QString nameLabel;
+    whenShown<QFileDialog>([&](QFileDialog& d) {
+        for (QAbstractButton* b : d.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->buttons())
+            texts << b->text();
+        nameLabel = d.findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text();
+        d.reject();
+    });
+    QVERIFY(!dialog.execute());
+    texts.sort();
+    QCOMPARE(texts, (QStringList{"&Öppna", "Avbryt"}));
+    QCOMPARE(nameLabel, QStringLiteral("Fil&namn:"));
 }
 
 QTEST_MAIN(DialogsTest)

@@ -17,6 +17,7 @@ struct MessageBoxRecord {
     std::string caption;
     MessageButtons buttons = MessageButtons::Ok;
     MessageResult answer = MessageResult::Ok;
+    MessageKind kind = MessageKind::Information;
 };
 
 struct OpenDialogRecord {

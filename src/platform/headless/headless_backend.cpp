@@ -129,10 +129,11 @@ void processMessages(bool /*throttled*/)
         s.hook();
 }
 
-MessageResult messageBox(const std::string& text, const std::string& caption, MessageButtons buttons)
+MessageResult messageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
+                         MessageKind kind)
 {
     auto& s = state();
-    headless::MessageBoxRecord r{text, caption, buttons, MessageResult::Ok};
+    headless::MessageBoxRecord r{text, caption, buttons, MessageResult::Ok, kind};
     if (s.boxHandler) {
         r.answer = s.boxHandler(r);
     } else if (!s.answers.empty()) {

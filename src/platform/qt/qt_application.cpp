@@ -1,6 +1,6 @@
 // Qt 6 Widgets backend: the application.
-// Implemented: QApplication start-up with Qt's translation for the system
-// locale, application title (application name and the main window's icon
+// Implemented: QApplication start-up with Qt's Swedish translation whatever
+// the locale, application title (application name and the main window's icon
 // text; window captions stay exactly the forms' captions), message loop with
 // a quit that is remembered when it comes before the loop runs, throttled
 // processing of pending events with a flush of deferred widget updates at
@@ -137,12 +137,32 @@ public:
     }
 };
 
+// Qt's own texts (standard buttons, the file dialog) in Swedish, as the
+// program's own are, whatever the user's locale. Debian ships them as qt_sv,
+// a catalogue from before Qt took the standard buttons' texts from its
+// platform theme: a text it lacks under that context is looked up under the
+// button box's, where the catalogue has it.
+class SwedishTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override
+    {
+        QString text = QTranslator::translate(context, sourceText, disambiguation, n);
+        if (text.isEmpty() && context && qstrcmp(context, "QPlatformTheme") == 0)
+            text = QTranslator::translate("QDialogButtonBox", sourceText, disambiguation, n);
+        return text;
+    }
+};
+
 void loadTranslations()
 {
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const QLocale swedish(QLocale::Swedish, QLocale::Sweden);
     for (const char* name : {"qtbase", "qt"}) {
-        auto* t = new QTranslator(qApp);
-        if (t->load(QLocale(), QString::fromLatin1(name), QStringLiteral("_"), dir)) {
+        auto* t = new SwedishTranslator(qApp);
+        if (t->load(swedish, QString::fromLatin1(name), QStringLiteral("_"), dir)) {
             QCoreApplication::installTranslator(t);
             return;
         }

@@ -95,6 +95,21 @@ QStringList typedFiles(const QFileDialog& d)
     return files;
 }
 
+QMessageBox::Icon messageIcon(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Question:
+        return QMessageBox::Question;
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Error:
+        return QMessageBox::Critical;
+    case MessageKind::Information:
+        break;
+    }
+    return QMessageBox::Information;
+}
+
 } // namespace
 } // namespace platform::qt
 
@@ -102,12 +117,13 @@ namespace platform::backend {
 
 using namespace platform::qt;
 
-MessageResult messageBox(const std::string& text, const std::string& caption, MessageButtons buttons)
+MessageResult messageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
+                         MessageKind kind)
 {
     ensureApplication();
     flushPending();
     const bool yesNo = buttons == MessageButtons::YesNo;
-    QMessageBox box(QMessageBox::NoIcon, toWindowTitle(caption), toMultiLine(text),
+    QMessageBox box(messageIcon(kind), toWindowTitle(caption), toMultiLine(text),
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, dialogParent());
     box.setTextFormat(Qt::PlainText);
     if (yesNo) {
