@@ -4,14 +4,13 @@
 // start (registry files read and parsed); warm has them parsed already.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "platform/headless/headless.h"
 #include "platform/posix/wine_registry.h"
 #include "shell/avi_form.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -22,32 +21,19 @@ const fs::path kPrefix = KLIPPVY_SHARED_DIR "/wine/win32-prefix";
 
 // A copy of the shared prefix and an empty settings directory, both removed
 // when the program ends.
-class Miljo {
+class Environment {
 public:
-    Miljo()
+    Environment()
     {
-        std::random_device rd;
-        do
-            dir_ = fs::temp_directory_path() / ("klippvy-bench-" + std::to_string(rd()));
-        while (!fs::create_directory(dir_));
-        fs::copy(kPrefix, dir_ / "prefix", fs::copy_options::recursive);
+        fs::copy(kPrefix, sandbox_.prefix(), fs::copy_options::recursive);
         // The user's own prefix is writable: the discovery pass runs.
-        for (const auto& f : fs::recursive_directory_iterator(dir_ / "prefix"))
+        for (const auto& f : fs::recursive_directory_iterator(sandbox_.prefix()))
             fs::permissions(f.path(), fs::perms::owner_write, fs::perm_options::add);
-        fs::create_directory(dir_ / "config");
-        ::setenv("WINEPREFIX", (dir_ / "prefix").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+        fs::create_directory(sandbox_.config());
     }
-    ~Miljo()
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    Miljo(const Miljo&) = delete;
-    Miljo& operator=(const Miljo&) = delete;
 
 private:
-    fs::path dir_;
+    testsupport::Sandbox sandbox_;
 };
 
 // The catalogue of one start; false (and the benchmark skipped) when the
@@ -67,7 +53,7 @@ bool byggKatalog(benchmark::State& state, std::int32_t& antal)
 
 void BM_CatalogueColdStart(benchmark::State& state)
 {
-    Miljo miljo;
+    Environment environment;
     std::int32_t antal = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -82,7 +68,7 @@ BENCHMARK(BM_CatalogueColdStart)->Unit(benchmark::kMillisecond);
 
 void BM_CatalogueWarm(benchmark::State& state)
 {
-    Miljo miljo;
+    Environment environment;
     platform::posix::forgetCachedRegistry();
     std::int32_t antal = 0;
     if (!byggKatalog(state, antal))

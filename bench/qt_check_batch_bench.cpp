@@ -25,6 +25,7 @@
 #include "platform/application.h"
 #include "qt_bench_window.h"
 #include "shell/avi_form.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -36,12 +37,7 @@ class Filmer {
 public:
     Filmer()
     {
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("klippvy-batch-bench-" + std::to_string(rd()));
-        fs::create_directories(dir_);
         std::ofstream(dir_ / "Codecs.dat");
-        ::setenv("WINEPREFIX", (dir_ / "prefix").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
         for (const auto& e : fs::directory_iterator(fs::path(KLIPPVY_SOURCE_DIR) / "tests" / "fixtures")) {
             const std::string ext = e.path().extension().string();
             if (ext == ".avi" || ext == ".mpg")
@@ -56,13 +52,6 @@ public:
         kallor_.push_back(dir_ / "slump.mpg");
         kallor_.push_back(dir_ / "nollor.avi");
     }
-    ~Filmer()
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    Filmer(const Filmer&) = delete;
-    Filmer& operator=(const Filmer&) = delete;
 
     std::string codecs() const { return (dir_ / "Codecs.dat").string(); }
 
@@ -83,7 +72,8 @@ public:
     }
 
 private:
-    fs::path dir_;
+    testsupport::Sandbox sandbox_;
+    const fs::path dir_ = sandbox_.path();
     std::vector<fs::path> kallor_;
 };
 

@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "inspect/bytes.h"
+#include "platform/ascii_case.h"
 #include "platform/file_stream.h"
 #include "platform/system.h"
 
@@ -69,15 +71,7 @@ std::int32_t readAudioTag(platform::FileStream& file)
 
 bool isVids(const std::uint8_t* p)
 {
-    const char want[] = "VIDS";
-    for (int i = 0; i < 4; ++i) {
-        std::uint8_t c = p[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<std::uint8_t>(c - 'a' + 'A');
-        if (c != static_cast<std::uint8_t>(want[i]))
-            return false;
-    }
-    return true;
+    return platform::equalsIgnoringAsciiCase(std::string_view(reinterpret_cast<const char*>(p), 4), "VIDS");
 }
 
 std::string audioName(std::int32_t tag)

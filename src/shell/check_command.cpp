@@ -5,43 +5,14 @@
 
 #include "platform/application.h"
 #include "platform/events.h"
+#include "platform/scope_guard.h"
 #include "shell/avi_form.h"
-
-namespace {
-
-// Ends the busy state however the command ends.
-class UpptagenVakt {
-public:
-    explicit UpptagenVakt(TAviForm& form) : form_(form) { form_.Upptagen(true); }
-    ~UpptagenVakt() { form_.Upptagen(false); }
-    UpptagenVakt(const UpptagenVakt&) = delete;
-    UpptagenVakt& operator=(const UpptagenVakt&) = delete;
-
-private:
-    TAviForm& form_;
-};
-
-// Puts caption and title back at rest when the batch ends.
-class RubrikVakt {
-public:
-    explicit RubrikVakt(TAviForm& form) : form_(form) {}
-    ~RubrikVakt()
-    {
-        form_.setCaption(form_.ViloRubrik());
-        platform::Application::setTitle(kProgramTitel);
-    }
-    RubrikVakt(const RubrikVakt&) = delete;
-    RubrikVakt& operator=(const RubrikVakt&) = delete;
-
-private:
-    TAviForm& form_;
-};
-
-} // namespace
 
 void TAviForm::ppna1Click()
 {
-    UpptagenVakt upptagen(*this);
+    // The busy state ends however the command ends.
+    Upptagen(true);
+    const auto notBusy = platform::onScopeExit([this] { Upptagen(false); });
 
     FilmDia.setFilter("Film-fil(er)|*.avi; *.mpg; *.mpeg|Avi-fil(er)|*.avi|MPEG-fil(er)|*.mpg; *.mpeg|"
                       "DAT-fil(er)|*.dat|PART-fil(er)|*.part|Alla filer|*.*");
@@ -56,7 +27,11 @@ void TAviForm::ppna1Click()
     for (const std::string& fil : filer)
         FilmLista.addRow(fil);
 
-    RubrikVakt rubrik(*this);
+    // Caption and title come back to rest when the batch ends.
+    const auto captionsAtRest = platform::onScopeExit([this] {
+        setCaption(ViloRubrik());
+        platform::Application::setTitle(kProgramTitel);
+    });
     const std::string n = std::to_string(filer.size());
     for (std::size_t i = 1; i <= filer.size(); ++i) {
         std::string raknare = "[";

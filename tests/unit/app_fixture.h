@@ -16,8 +16,6 @@
 class AppFixture : public ::testing::Test {
 protected:
     AppFixture()
-        : prefixEnv_("WINEPREFIX", (dir_.path() / "prefix").string()),
-          configEnv_("XDG_CONFIG_HOME", (dir_.path() / "config").string())
     {
         platform::headless::reset();
         platform::posix::forgetCachedRegistry();
@@ -45,7 +43,7 @@ protected:
     // A file of the given bytes in the test's directory; its path.
     std::string skriv(const std::string& name, const std::string& bytes) const
     {
-        const std::string path = dir_.file(name);
+        const std::string path = sandbox_.file(name);
         testsupport::writeFile(path, bytes);
         return path;
     }
@@ -59,16 +57,14 @@ protected:
         return out;
     }
 
-    std::string codecsPath() const { return dir_.file("Codecs.dat"); }
-    std::string prefix() const { return (dir_.path() / "prefix").string(); }
-    std::string config() const { return (dir_.path() / "config").string(); }
-    const testsupport::TempDir& dir() const { return dir_; }
+    std::string codecsPath() const { return sandbox_.file("Codecs.dat"); }
+    std::string prefix() const { return sandbox_.prefix().string(); }
+    std::string config() const { return sandbox_.config().string(); }
+    const testsupport::TempDir& dir() const { return sandbox_.dir(); }
 
     std::unique_ptr<TAviForm> form_;
     std::unique_ptr<TInfoFrm> info_;
 
 private:
-    testsupport::TempDir dir_;
-    testsupport::ScopedEnv prefixEnv_;
-    testsupport::ScopedEnv configEnv_;
+    testsupport::Sandbox sandbox_;
 };

@@ -1,6 +1,7 @@
 #pragma once
-// Shared helpers of the unit tests: temporary directories, environment
-// variables set for one test, and files written in one call.
+// Shared helpers of the tests, benchmarks and fuzz targets: temporary
+// directories, environment variables set for one test, a sandbox of its own
+// Wine prefix and settings, and files written in one call.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,10 +13,9 @@ namespace testsupport {
 
 class TempDir {
 public:
-    TempDir()
+    explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path())
     {
         std::random_device rd;
-        auto base = std::filesystem::temp_directory_path();
         for (;;) {
             path_ = base / ("klippvy-test-" + std::to_string(rd()));
             if (std::filesystem::create_directory(path_))
@@ -58,6 +58,31 @@ public:
 private:
     const char* name_;
     std::optional<std::string> old_;
+};
+
+// A temporary directory with a Wine prefix (prefix/) and a settings
+// directory (config/) of its own, which WINEPREFIX and XDG_CONFIG_HOME name
+// while it lives, so nothing reads or writes the user's registry. Neither
+// directory is made.
+class Sandbox {
+public:
+    explicit Sandbox(const std::filesystem::path& base = std::filesystem::temp_directory_path())
+        : dir_(base),
+          prefixEnv_("WINEPREFIX", prefix().string()),
+          configEnv_("XDG_CONFIG_HOME", config().string())
+    {
+    }
+
+    const TempDir& dir() const { return dir_; }
+    const std::filesystem::path& path() const { return dir_.path(); }
+    std::string file(const std::string& name) const { return dir_.file(name); }
+    std::filesystem::path prefix() const { return dir_.path() / "prefix"; }
+    std::filesystem::path config() const { return dir_.path() / "config"; }
+
+private:
+    TempDir dir_;
+    ScopedEnv prefixEnv_;
+    ScopedEnv configEnv_;
 };
 
 inline void writeFile(const std::string& path, const std::string& bytes)

@@ -41,26 +41,20 @@ class WineRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        prefixEnv_.emplace("WINEPREFIX", (dir_ / "prefix").string());
-        configEnv_.emplace("XDG_CONFIG_HOME", (dir_ / "config").string());
         fs::create_directories(dir_ / "prefix");
         platform::posix::forgetCachedRegistry();
     }
     void TearDown() override
     {
         platform::posix::forgetCachedRegistry();
-        configEnv_.reset();
-        prefixEnv_.reset();
     }
 
     fs::path prefixSystem() const { return dir_ / "prefix" / "system.reg"; }
     fs::path prefixUser() const { return dir_ / "prefix" / "user.reg"; }
     fs::path ownSystem() const { return dir_ / "config" / "klippvy" / "system.reg"; }
 
-    testsupport::TempDir temp_;
-    const fs::path dir_ = temp_.path();
-    std::optional<testsupport::ScopedEnv> prefixEnv_;
-    std::optional<testsupport::ScopedEnv> configEnv_;
+    testsupport::Sandbox sandbox_;
+    const fs::path dir_ = sandbox_.path();
 };
 
 enum class Read { String, Integer };
