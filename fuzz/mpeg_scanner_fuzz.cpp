@@ -1,7 +1,8 @@
 // TAviForm::KollaMPEG on any file, against the scan done literally
-// (tests/unit/mpeg_reference.h). Sometimes Escape arrives at a chosen round
-// of event processing, the file is read in small pieces, or the file shrinks
-// or grows while it is scanned.
+// (tests/unit/mpeg_reference.h), with each build of the start-code search.
+// Sometimes Escape arrives at a chosen round of event processing, rounds
+// come only after every third block, the file is read in small pieces, or
+// the file shrinks or grows while it is scanned.
 //
 // Input: byte 0 flags, byte 1 the event round, byte 2 a length; the rest is
 // the file.
@@ -15,6 +16,7 @@
 
 #include "fuzz_support.h"
 #include "inspect/bytes.h"
+#include "inspect/mpeg_block_walk.h"
 #include "inspect/mpeg_scanner.h"
 #include "inspect/number_format.h"
 #include "scan_runner.h"
@@ -49,6 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int change = (flags >> 2) & 3;  // 1: truncated, 2: appended to, at the round
     const std::size_t pieces[8] = {0, 512, 513, 1000, 1024, 1536, 4096, 0};
     setMpegReadSizeForTesting(pieces[(flags >> 4) & 7]);
+    const int rounds = (flags & 0x80) ? 3 : 1;
+    setMpegEventRoundsForTesting(static_cast<std::size_t>(rounds));
+    static const std::vector<mpegscan::Search> searches = mpegscan::availableSearches();
+    mpegscan::useSearchForTesting(searches[(data[1] ^ data[2]) % searches.size()]);
 
     platform::headless::reset();
     f.FilmLista.clear();
@@ -91,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (change == 2)
             handelser.push_back({round, mpegreferens::Handelse::Vaxer, more});
         const mpegreferens::Utfall e =
-            mpegreferens::referens(mpegreferens::Bytes(file, file + fileSize), cmpeg, handelser);
+            mpegreferens::referens(mpegreferens::Bytes(file, file + fileSize), cmpeg, handelser, -1, rounds);
         FUZZ_CHECK(s.info.Codec == e.info.Codec);
         FUZZ_CHECK(s.info.Bredd == e.info.Bredd && s.info.Hojd == e.info.Hojd);
         FUZZ_CHECK(s.info.Fps == e.info.Fps);
@@ -104,5 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(f.Status.maxValue() == static_cast<std::int64_t>(fileSize));
     }
     setMpegReadSizeForTesting(0);
+    setMpegEventRoundsForTesting(1);
     return 0;
 }

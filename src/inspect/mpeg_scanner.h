@@ -16,8 +16,9 @@
 // codec text written, and is raised again.
 void scanMpeg(const std::string& path, FilmRow& row, TFilmInfo& info, ScanProgress& progress);
 
-// 1 when width is a multiple of 16 from 16 to 2048, plus 2 when height is;
-// a sequence header is taken only when the result is 3.
+// 1 when width is a multiple of 16 from 16 to 2048, plus 2 when height is a
+// multiple of 8 from 16 to 2048; a sequence header is taken only when the
+// result is 3.
 int GiltigStorlek(std::int32_t width, std::int32_t height);
 
 // Frames per second for the frame rate code of a sequence header (its low
@@ -29,3 +30,9 @@ double Bildfrekvens(int kod);
 // blocks straddle them often. 0 restores the normal size. Set it only while
 // no scan runs.
 void setMpegReadSizeForTesting(std::size_t bytes);
+
+// Pending events are processed after a block when a few milliseconds have
+// passed since the last time; a test that scripts events by their round can
+// have a round after every n-th block instead (1: after every block, as one
+// read per block would). 0 restores the clock. Set it only while no scan runs.
+void setMpegEventRoundsForTesting(std::size_t everyBlocks);

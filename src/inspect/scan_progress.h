@@ -14,7 +14,8 @@ public:
     virtual void scanStarted() {}
     // The file's size, told when it is not 0, before the first block.
     virtual void scanSizeKnown(std::int64_t size) { (void)size; }
-    // The file position after each block read.
+    // The file position after the last block read, before each round of
+    // events.
     virtual void scanPosition(std::int64_t position) { (void)position; }
     // The scan gave sub-item `index` of the row a new text.
     virtual void rowTextChanged(const FilmRow& row, int index)
@@ -22,12 +23,15 @@ public:
         (void)row;
         (void)index;
     }
-    // Whether the pictures are counted through the whole file, asked at
-    // every block; otherwise the scan ends at the first accepted header.
+    // Whether the pictures are counted through the whole file, asked at the
+    // start and after each round of events; otherwise the scan ends at the
+    // first accepted header.
     virtual bool countWholeFile() const { return true; }
-    // Whether the user asked to end the scan; asked after each block.
+    // Whether the user asked to end the scan; asked at the start and after
+    // each round of events.
     virtual bool abortRequested() const { return false; }
-    // Pending events may run here, once per block.
+    // Pending events may run here: between blocks, every few milliseconds
+    // of scanning.
     virtual void processEvents() {}
     // The scan has ended, by any path (also an error): no abort is pending
     // any more and the progress display returns to rest.

@@ -1,6 +1,8 @@
 #pragma once
 // A main window on the headless backend with its own empty Wine prefix and
-// settings directory, so no test reads or writes a real registry.
+// settings directory, so no test reads or writes a real registry. An MPEG
+// scan processes events after every block, so that events scripted for a
+// round of event processing land on the same block every run.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "info/info_form.h"
+#include "inspect/mpeg_scanner.h"
 #include "platform/headless/headless.h"
 #include "platform/posix/wine_registry.h"
 #include "shell/avi_form.h"
@@ -19,9 +22,11 @@ protected:
     {
         platform::headless::reset();
         platform::posix::forgetCachedRegistry();
+        setMpegEventRoundsForTesting(1);
     }
     ~AppFixture() override
     {
+        setMpegEventRoundsForTesting(0);
         info_.reset();
         form_.reset();
         platform::posix::forgetCachedRegistry();

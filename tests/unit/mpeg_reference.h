@@ -33,11 +33,13 @@ struct Utfall {
 };
 
 // The scan step by step, one 512-byte read per block, as plainly as it can
-// be written. A read error ends it like an abort and is reported.
-inline Utfall referens(Bytes data, bool cmpeg, std::vector<Handelse> handelser = {}, std::int64_t fel = -1)
+// be written. A read error ends it like an abort and is reported. Pending
+// events are processed after every `rundor`-th block.
+inline Utfall referens(Bytes data, bool cmpeg, std::vector<Handelse> handelser = {}, std::int64_t fel = -1,
+                       int rundor = 1)
 {
     static const double frekvens[16] = {0, 23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 0, 0, 0, 0, 0, 0, 0};
-    const auto giltig = [](int v) { return v >= 16 && v <= 2048 && v % 16 == 0; };
+    const auto giltig = [](int v, int multipel) { return v >= 16 && v <= 2048 && v % multipel == 0; };
 
     Utfall u;
     TFilmInfo& info = u.info;
@@ -47,6 +49,7 @@ inline Utfall referens(Bytes data, bool cmpeg, std::vector<Handelse> handelser =
     info.Frames = 0;
     bool hittad = false;
     int anrop = 0;
+    int lasta = 0; // blocks read
     std::int64_t pos = 0;
     std::uint8_t block[512];
     int got;
@@ -69,7 +72,7 @@ inline Utfall referens(Bytes data, bool cmpeg, std::vector<Handelse> handelser =
                     if (block[p + 10] & 0x20) {
                         info.Bredd = block[p + 4] * 16 + (block[p + 5] >> 4);
                         info.Hojd = (block[p + 5] & 0x0F) * 256 + block[p + 6];
-                        if (giltig(info.Bredd) && giltig(info.Hojd)) {
+                        if (giltig(info.Bredd, 16) && giltig(info.Hojd, 8)) {
                             info.Fps = frekvens[block[p + 7] & 0x0F];
                             if (info.Fps != 0) {
                                 info.Codec = "MPEG Video";
@@ -108,19 +111,21 @@ inline Utfall referens(Bytes data, bool cmpeg, std::vector<Handelse> handelser =
                     u.rad[3] = SekTillTid(info.Langd);
             }
         }
-        ++anrop;
-        for (const Handelse& h : handelser) {
-            if (h.anrop != anrop)
-                continue;
-            if (h.vad == Handelse::Escape)
-                avbryt = true;
-            else if (h.vad == Handelse::AvmarkeraCmpeg)
-                cmpeg = false;
-            else
-                data.insert(data.end(), h.mer.begin(), h.mer.end());
+        if (++lasta % rundor == 0) {
+            ++anrop;
+            for (const Handelse& h : handelser) {
+                if (h.anrop != anrop)
+                    continue;
+                if (h.vad == Handelse::Escape)
+                    avbryt = true;
+                else if (h.vad == Handelse::AvmarkeraCmpeg)
+                    cmpeg = false;
+                else
+                    data.insert(data.end(), h.mer.begin(), h.mer.end());
+            }
+            u.matare.push_back(matare);
+            u.langd.push_back(u.rad[3]);
         }
-        u.matare.push_back(matare);
-        u.langd.push_back(u.rad[3]);
         if (got == 512 && block[509] == 0 && block[510] == 0 && block[511] == 0)
             pos -= 3;
     } while (got != 0);

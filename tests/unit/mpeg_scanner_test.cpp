@@ -14,6 +14,7 @@
 
 #include "app_fixture.h"
 #include "inspect/bytes.h"
+#include "inspect/mpeg_block_walk.h"
 #include "inspect/mpeg_scanner.h"
 #include "inspect/number_format.h"
 #include "scan_runner.h"
@@ -143,6 +144,8 @@ protected:
     void TearDown() override
     {
         setMpegReadSizeForTesting(0);
+        setMpegEventRoundsForTesting(1);
+        mpegscan::useFastestSearch();
         platform::setFileOpenerForTesting({});
     }
 
@@ -220,6 +223,8 @@ TEST(MpegScanner, SizeAndRateTables)
     const std::tuple<int, int, int> storlekar[] = {
         {720, 576, 3}, {16, 16, 3},    {2048, 2048, 3}, {0, 576, 2},   {720, 0, 1},
         {2064, 576, 2}, {720, 8, 1},   {17, 33, 0},     {-16, 16, 2},  {4096, 4080, 0},
+        // Heights go by eights, so 1080-line pictures are taken; widths by sixteens.
+        {1920, 1080, 3}, {1440, 1080, 3}, {1928, 1080, 2}, {720, 1084, 1}, {720, 2056, 1}, {720, 24, 3},
     };
     for (const auto& [w, h, r] : storlekar)
         EXPECT_EQ(GiltigStorlek(w, h), r) << w << " x " << h;
@@ -282,6 +287,8 @@ TEST_F(MpegScannerTest, HeadersThatAreNotTaken)
         {"bad size, then rate 0", {{720, 8, 3}, {720, 480, 0}}, "Okänd", 720, 480, 0, ""},
         {"rate 0, then bad size", {{720, 480, 0}, {720, 8, 3}}, "Okänd", 0, 0, 0, ""},
         {"second valid header ignored", {{720, 480, 4}, {352, 288, 3}}, "MPEG Video", 720, 480, 29.97, "720 X 480"},
+        {"1080 lines", {{1920, 1080, 4}}, "MPEG Video", 1920, 1080, 29.97, "1920 X 1080"},
+        {"height not a multiple of 8", {{1920, 1084, 3}}, "Okänd", 0, 0, 0, ""},
     };
     for (const Case& c : cases) {
         Bytes b;
@@ -542,7 +549,12 @@ std::vector<Fall> konstrueradeFall()
         bygg(b);
         fall.push_back({std::move(namn), std::move(b)});
     };
+    std::vector<std::size_t> ecken;
     for (std::size_t off = 480; off < 520; ++off) {
+        ecken.push_back(off);
+        ecken.push_back(off + 512);
+    }
+    for (const std::size_t off : ecken) {
         lagg("picture at " + std::to_string(off), [&](Bytes& b) {
             sekvenshuvud(b, {});
             fyllTill(b, off);
@@ -648,15 +660,73 @@ Bytes slumpstrom(std::mt19937& rng, std::size_t langd)
 
 } // namespace
 
+// Every build of the search, reads that cut the blocks anywhere, and event
+// rounds after every block or only some.
 TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnCraftedStreams)
 {
-    for (std::size_t lasstorlek : {std::size_t(0), std::size_t(512), std::size_t(700)}) {
-        setMpegReadSizeForTesting(lasstorlek);
-        for (const Fall& f : konstrueradeFall()) {
-            const std::string namn = f.namn + ", reads of " + std::to_string(lasstorlek);
-            MinnesFiler filer(f.data);
-            jamfor(skanna("minne.mpg", true), referens(f.data, true), namn);
-            jamfor(skanna("minne.mpg", false), referens(f.data, false), namn + ", unticked");
+    const std::vector<Fall> fall = konstrueradeFall();
+    for (const mpegscan::Search sok : mpegscan::availableSearches()) {
+        mpegscan::useSearchForTesting(sok);
+        for (const std::size_t lasstorlek : {std::size_t(0), std::size_t(512), std::size_t(700)}) {
+            setMpegReadSizeForTesting(lasstorlek);
+            for (const int rundor : {1, 3}) {
+                setMpegEventRoundsForTesting(static_cast<std::size_t>(rundor));
+                for (const Fall& f : fall) {
+                    const std::string namn = f.namn + ", " + mpegscan::searchName(sok) + ", reads of " +
+                                             std::to_string(lasstorlek) + ", rounds every " + std::to_string(rundor);
+                    MinnesFiler filer(f.data);
+                    jamfor(skanna("minne.mpg", true), referens(f.data, true, {}, -1, rundor), namn);
+                    jamfor(skanna("minne.mpg", false), referens(f.data, false, {}, -1, rundor), namn + ", unticked");
+                }
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
+// Start codes on every side of the seams between large reads (16 KiB and
+// the normal 1 MiB), with the blocks in line with the reads or shifted by
+// step backs, and a first sequence header only after the first megabyte.
+TEST_F(MpegScannerTest, MatchesBlockByBlockScanAcrossReadSeams)
+{
+    const std::size_t kMiB = std::size_t(1) << 20;
+    for (const mpegscan::Search sok : mpegscan::availableSearches()) {
+        mpegscan::useSearchForTesting(sok);
+        for (const std::size_t saum : {std::size_t(16384), kMiB}) {
+            setMpegReadSizeForTesting(saum == kMiB ? 0 : saum);
+            for (const int steg : {0, 5}) {
+                for (int off = -16; off <= 16; ++off) {
+                    Bytes b;
+                    bild(b);
+                    // Each zero-tailed block moves the blocks after it 3 bytes back.
+                    for (std::size_t k = 1; k <= static_cast<std::size_t>(steg); ++k) {
+                        fyllTill(b, 509 * k);
+                        fyll(b, 3, 0x00);
+                    }
+                    // Before a megabyte's seam only a header with no rate: the
+                    // one after the picture is the first taken.
+                    fyllTill(b, saum - 40);
+                    sekvenshuvud(b, {720, 576, saum == kMiB ? 0 : 3});
+                    fyllTill(b, static_cast<std::size_t>(static_cast<long>(saum) + off));
+                    bild(b);
+                    if (off % 4 == 0)
+                        sekvenshuvud(b, {1920, 1080, 4});
+                    fyllTill(b, saum + 600 + static_cast<std::size_t>(off + 16) * 7);
+                    fyll(b, 3, 0x00);
+                    b.push_back(0x01);
+                    b.push_back(0x00);
+                    fyll(b, 9);
+
+                    const std::string namn = std::string(mpegscan::searchName(sok)) + ", seam " +
+                                             std::to_string(saum) + ", step backs " + std::to_string(steg) +
+                                             ", picture at " + std::to_string(off);
+                    MinnesFiler filer(b);
+                    jamfor(skanna("minne.mpg", true), referens(b, true), namn);
+                    if (HasFailure())
+                        return;
+                }
+            }
         }
     }
 }
@@ -664,12 +734,14 @@ TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnCraftedStreams)
 TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnRandomStreams)
 {
     std::mt19937 rng(20240601);
-    const std::size_t lasstorlekar[] = {0, 512, 513, 600, 1000, 1537, 4096};
+    const std::size_t lasstorlekar[] = {0, 512, 513, 600, 1000, 1537, 4096, 16384};
+    const std::vector<mpegscan::Search> sokningar = mpegscan::availableSearches();
     for (int i = 0; i < 1500; ++i) {
         const std::size_t langd = i % 100 == 0 ? 200000 + rng() % 2000000 : rng() % 6000;
         const Bytes data = slumpstrom(rng, langd);
         const bool cmpeg = rng() % 4 != 0;
-        const int block = static_cast<int>(langd / 512) + 2;
+        const int rundor = rng() % 3 == 0 ? 1 + static_cast<int>(rng() % 200) : 1;
+        const int block = static_cast<int>(langd / 512) / rundor + 2;
         std::vector<Handelse> handelser;
         if (rng() % 3 == 0)
             handelser.push_back({1 + static_cast<int>(rng() % static_cast<unsigned>(block)), Handelse::Escape});
@@ -677,14 +749,41 @@ TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnRandomStreams)
             handelser.push_back({1 + static_cast<int>(rng() % static_cast<unsigned>(block)), Handelse::AvmarkeraCmpeg});
         const std::int64_t fel = rng() % 8 == 0 ? static_cast<std::int64_t>(rng() % (langd + 1)) : -1;
         const std::size_t lasstorlek = lasstorlekar[rng() % std::size(lasstorlekar)];
+        const mpegscan::Search sok = sokningar[rng() % sokningar.size()];
 
         setMpegReadSizeForTesting(lasstorlek);
+        setMpegEventRoundsForTesting(static_cast<std::size_t>(rundor));
+        mpegscan::useSearchForTesting(sok);
         MinnesFiler filer(data, fel);
         const Utfall u = skanna("minne.mpg", cmpeg, handelser);
-        jamfor(u, referens(data, cmpeg, handelser, fel),
-               "stream " + std::to_string(i) + " of " + std::to_string(langd) + " bytes");
+        jamfor(u, referens(data, cmpeg, handelser, fel, rundor),
+               "stream " + std::to_string(i) + " of " + std::to_string(langd) + " bytes, " +
+                   mpegscan::searchName(sok) + ", rounds every " + std::to_string(rundor));
         if (HasFailure())
             break;
+    }
+}
+
+// With rounds by the clock, what the scan finds is what one round per block
+// finds; only how often the window is brought up to date differs.
+TEST_F(MpegScannerTest, RoundsByTheClockFindTheSame)
+{
+    std::mt19937 rng(7);
+    setMpegEventRoundsForTesting(0);
+    for (int i = 0; i < 6; ++i) {
+        const Bytes data = slumpstrom(rng, 300000 + rng() % 3000000);
+        MinnesFiler filer(data);
+        for (const bool cmpeg : {true, false}) {
+            const Utfall u = skanna("minne.mpg", cmpeg);
+            const Utfall e = referens(data, cmpeg);
+            EXPECT_EQ(u.info.Codec, e.info.Codec) << i;
+            EXPECT_EQ(u.info.Frames, e.info.Frames) << i;
+            EXPECT_EQ(u.info.Langd, e.info.Langd) << i;
+            EXPECT_EQ(u.rad, e.rad) << i;
+            EXPECT_LE(u.matare.size(), e.matare.size()) << i;
+            for (std::size_t k = 0; k < u.matare.size(); ++k)
+                EXPECT_NE(std::find(e.matare.begin(), e.matare.end(), u.matare[k]), e.matare.end()) << i;
+        }
     }
 }
 
@@ -716,5 +815,20 @@ TEST_F(MpegScannerTest, RealStreams)
         EXPECT_EQ(u.info.Fps, c.fps) << c.fil;
         EXPECT_EQ(u.info.Frames, c.frames) << c.fil;
         jamfor(u, referens(data, true), c.fil);
+    }
+}
+
+// Every fixture, MPEG or not, with every build of the search.
+TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnEveryFixture)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(KLIPPVY_FIXTURES)) {
+        const std::string text = testsupport::readFile(entry.path().string());
+        const Bytes data(text.begin(), text.end());
+        for (const mpegscan::Search sok : mpegscan::availableSearches()) {
+            mpegscan::useSearchForTesting(sok);
+            const std::string namn = entry.path().filename().string() + ", " + mpegscan::searchName(sok);
+            jamfor(skanna(entry.path().string(), true), referens(data, true), namn);
+            jamfor(skanna(entry.path().string(), false), referens(data, false), namn + ", unticked");
+        }
     }
 }

@@ -1,0 +1,56 @@
+#pragma once
+// Hands out the 512-byte blocks of a film as one 512-byte read after the
+// other would, out of a buffer filled by large reads, and lets the block
+// walk take many full blocks straight from that buffer.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/file_stream.h"
+
+namespace mpegscan {
+
+class BlockReader {
+public:
+    BlockReader(platform::FileStream& file, std::size_t readSize);
+
+    // Reads the next block; returns the number of bytes in it (0 at the end).
+    // A block shorter than 512 bytes is always read again from the file, as
+    // a 512-byte read would be: a film still being written has grown.
+    std::size_t readBlock();
+    const std::uint8_t* block() const { return buffer_.data() + blockStart_; }
+
+    // The file position after the last block read.
+    std::int64_t position() const
+    {
+        return bufferEndPosition_ - static_cast<std::int64_t>(end_ - blockEnd_);
+    }
+
+    // Sets the position back by three bytes, into the block just read.
+    void stepBack() { nextBlock_ -= 3; }
+
+    // The bytes from the next block on that are already read; readable
+    // slack follows them for the search.
+    // Reads on when fewer than 512 bytes are ahead, as readBlock() would.
+    void fillAhead();
+    const std::uint8_t* ahead() const { return buffer_.data() + nextBlock_; }
+    std::size_t aheadSize() const { return end_ - nextBlock_; }
+    // After full blocks were walked in ahead(): the last began at offset
+    // last of it, the one after it begins at offset next.
+    void walked(std::size_t last, std::size_t next);
+
+private:
+    void fill();
+
+    platform::FileStream& file_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t capacity_;
+    std::size_t blockStart_ = 0;     // the current block
+    std::size_t blockEnd_ = 0;       // its end
+    std::size_t nextBlock_ = 0;      // where the next block starts
+    std::size_t end_ = 0;            // end of the bytes read
+    std::int64_t bufferEndPosition_ = 0; // file position of buffer_[end_]
+    bool blockReads_ = false;        // reading block by block after a failure
+};
+
+} // namespace mpegscan

@@ -1,0 +1,135 @@
+// The block walk without vector instructions, and the choice among the
+// builds for each instruction set by what the processor has.
+#include "inspect/mpeg_block_walk.h"
+
+#include <cstring>
+
+#include "inspect/mpeg_block_walk_template.h"
+#include "inspect/start_code_masks.h"
+
+namespace mpegscan {
+namespace {
+
+// Eight bytes at a time: a word with no byte 01 where p[i+2] would be has
+// no start code, which is most words; the others are tested byte by byte.
+struct PortableMask {
+    static std::uint64_t at(const std::uint8_t* p, bool picturesOnly)
+    {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+        std::uint64_t mask = 0;
+        for (int w = 0; w < 64; w += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + w + 2, sizeof word);
+            const std::uint64_t x = word ^ kOnes; // a zero byte where a byte is 01
+            if (((x - kOnes) & ~x & kHigh) == 0)
+                continue;
+            for (int i = w; i < w + 8; ++i) {
+                const std::uint8_t code = p[i + 3];
+                if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1 && (code == 0 || (code == 0xB3 && !picturesOnly)))
+                    mask |= std::uint64_t(1) << i;
+            }
+        }
+        return mask;
+    }
+};
+
+struct Implementation {
+    WalkResult (*walk)(const std::uint8_t*, std::size_t, std::size_t, ScanState&);
+    bool (*test)(const std::uint8_t*, std::size_t, bool, ScanState&);
+};
+
+WalkResult walkPortable(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state)
+{
+    return walkBlocks<PortableMask>(data, size, maxBlocks, state);
+}
+
+bool testPortable(const std::uint8_t* block, std::size_t got, bool firstPositionOnly, ScanState& state)
+{
+    return testOneBlock<PortableMask>(block, got, firstPositionOnly, state);
+}
+
+Implementation implementation(Search search)
+{
+    switch (search) {
+#if defined(__x86_64__)
+    case Search::Sse2: return {walkFullBlocksSse2, testBlockSse2};
+    case Search::Avx2: return {walkFullBlocksAvx2, testBlockAvx2};
+    case Search::Avx512: return {walkFullBlocksAvx512, testBlockAvx512};
+#endif
+    default: return {walkPortable, testPortable};
+    }
+}
+
+Search fastest()
+{
+    const std::vector<Search> all = availableSearches();
+    return all.back();
+}
+
+Search g_search = fastest();
+Implementation g_implementation = implementation(g_search);
+
+} // namespace
+
+int pictureSizeCheck(std::int32_t width, std::int32_t height)
+{
+    return sizeCheck(width, height);
+}
+
+double frameRate(int code)
+{
+    return rateForCode(code);
+}
+
+WalkResult walkFullBlocks(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state)
+{
+    return g_implementation.walk(data, size, maxBlocks, state);
+}
+
+bool testBlock(const std::uint8_t* block, std::size_t got, bool firstPositionOnly, ScanState& state)
+{
+    return g_implementation.test(block, got, firstPositionOnly, state);
+}
+
+std::vector<Search> availableSearches()
+{
+    std::vector<Search> all{Search::Portable};
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    all.push_back(Search::Sse2);
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        all.push_back(Search::Avx2);
+    if (__builtin_cpu_supports("avx512bw"))
+        all.push_back(Search::Avx512);
+#endif
+    return all;
+}
+
+Search currentSearch()
+{
+    return g_search;
+}
+
+void useSearchForTesting(Search search)
+{
+    g_search = search;
+    g_implementation = implementation(search);
+}
+
+void useFastestSearch()
+{
+    useSearchForTesting(fastest());
+}
+
+const char* searchName(Search search)
+{
+    switch (search) {
+    case Search::Sse2: return "SSE2";
+    case Search::Avx2: return "AVX2";
+    case Search::Avx512: return "AVX-512BW";
+    default: return "portable";
+    }
+}
+
+} // namespace mpegscan

@@ -1,0 +1,73 @@
+#pragma once
+// The heart of the MPEG scan over bytes already in memory: the 512-byte
+// blocks of the file, what each of them tests, and the chain from one block
+// to the next. Nothing here reads a file or touches the window.
+//
+// A block of `got` bytes tests the positions 0 to got - 13 for a start code
+// 00 00 01: a sequence header (00 00 01 B3) until one has been accepted, and
+// picture start codes (00 00 01 00). After an accepted header the next 11
+// positions, and after a picture the next 7, are passed over. A full block
+// that ends with three zero bytes makes the next block begin with them.
+//
+// The byte-wise walk of a block reaches every start code that is not passed
+// over, so a vectorised search for the two codes that matter, with the
+// passing over applied where a code is found, sees what it sees.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace mpegscan {
+
+constexpr std::size_t kBlockSize = 512;
+// Readable bytes a caller must have beyond the end of the data it hands in:
+// the search loads whole vectors and ignores what lies past the data.
+constexpr std::size_t kReadSlack = 128;
+
+struct ScanState {
+    bool headerFound = false;      // a sequence header has been accepted
+    bool stopAtHeader = false;     // the scan ends with the first accepted header
+    std::int32_t frames = 0;       // picture start codes counted (wraps as 32 bits)
+    std::int32_t width = 0;        // from the last header with its marker bit set
+    std::int32_t height = 0;
+    double fps = 0;
+};
+
+// 1 when width is a multiple of 16 from 16 to 2048, plus 2 when height is a
+// multiple of 8 from 16 to 2048; a header is taken only when the result is 3.
+int pictureSizeCheck(std::int32_t width, std::int32_t height);
+
+// Frames per second for a frame rate code (its low four bits), 0 for codes
+// without a rate.
+double frameRate(int code);
+
+struct WalkResult {
+    std::size_t blocks = 0;          // blocks walked
+    std::size_t lastBlock = 0;       // offset of the last block walked
+    std::size_t nextBlock = 0;       // offset where the block after it begins
+    bool headerAccepted = false;     // the walk ended with the block that accepted one
+};
+
+// Walks the full blocks that begin at offset 0 of data, as long as a whole
+// block lies within size bytes and at most maxBlocks (at least 1) of them.
+// It ends early after the block in which a sequence header is accepted, and
+// within it at the header when the state asks to stop there. Needs
+// kReadSlack readable bytes after data + size. Walks no block when size is
+// below one block.
+WalkResult walkFullBlocks(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state);
+
+// Tests one block of got bytes (any size up to a block, as at the file's
+// end); with firstPositionOnly only its position 0, as the block after an
+// abort is tested. Needs kReadSlack readable bytes after block + got.
+// Returns whether it accepted a sequence header.
+bool testBlock(const std::uint8_t* block, std::size_t got, bool firstPositionOnly, ScanState& state);
+
+// The instruction sets the search can use. The fastest the processor has is
+// taken unless a test asks for another.
+enum class Search { Portable, Sse2, Avx2, Avx512 };
+std::vector<Search> availableSearches();
+Search currentSearch();
+void useSearchForTesting(Search search);
+void useFastestSearch();
+const char* searchName(Search search);
+
+} // namespace mpegscan

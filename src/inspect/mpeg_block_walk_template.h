@@ -1,0 +1,147 @@
+#pragma once
+// The block walk over a start-code mask, included once by each file that
+// builds it for an instruction set. Everything here has internal linkage
+// and calls nothing outside this file, so code built for a wider
+// instruction set never stands in for the baseline one at link time.
+//
+// A Mask type provides
+//   static std::uint64_t at(const std::uint8_t* p, bool picturesOnly);
+// whose bit i is set when p[i..i+2] is 00 00 01 and p[i+3] is 00 (a
+// picture) or, unless picturesOnly, B3 (a sequence header). It may read up
+// to 67 bytes from p.
+#include <cstddef>
+#include <cstdint>
+
+#include "inspect/mpeg_block_walk.h"
+
+namespace mpegscan {
+namespace {
+
+// The positions of a full block that are tested: from got - 12 on they are not.
+constexpr std::size_t kTestedInFullBlock = kBlockSize - 12;
+
+inline bool sizeInRange(std::int32_t v, std::int32_t multiple)
+{
+    return v >= 16 && v <= 2048 && v % multiple == 0;
+}
+
+inline int sizeCheck(std::int32_t width, std::int32_t height)
+{
+    return (sizeInRange(width, 16) ? 1 : 0) + (sizeInRange(height, 8) ? 2 : 0);
+}
+
+inline double rateForCode(int code)
+{
+    constexpr double kRates[16] = {0, 23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 0, 0, 0, 0, 0, 0, 0};
+    return code >= 0 && code < 16 ? kRates[code] : 0.0;
+}
+
+// The sequence header whose start code begins at h: whether it is accepted.
+// A header with its marker bit set leaves its picture size in the state
+// (0 x 0 when the size is not plausible) even when it is not accepted.
+inline bool examineHeader(const std::uint8_t* h, ScanState& state)
+{
+    if ((h[10] & 0x20) == 0)
+        return false;
+    state.width = h[4] * 16 + (h[5] >> 4);
+    state.height = (h[5] & 0x0F) * 256 + h[6];
+    if (sizeCheck(state.width, state.height) != 3) {
+        state.width = 0;
+        state.height = 0;
+        return false;
+    }
+    state.fps = rateForCode(h[7] & 0x0F);
+    if (state.fps == 0)
+        return false;
+    state.headerFound = true;
+    return true;
+}
+
+inline void countPicture(ScanState& state)
+{
+    state.frames = static_cast<std::int32_t>(static_cast<std::uint32_t>(state.frames) + 1u);
+}
+
+// The start code at b[x] (00 00 01 then 00 or B3): how many positions it
+// passes over, 0 when it changes nothing.
+inline std::size_t startCode(const std::uint8_t* b, std::size_t x, ScanState& state)
+{
+    if (b[x + 3] == 0) {
+        countPicture(state);
+        return 8;
+    }
+    if (b[x + 3] == 0xB3 && !state.headerFound && examineHeader(b + x, state))
+        return 12;
+    return 0;
+}
+
+// Tests positions [0, limit) of the block at b. Returns whether a header
+// was accepted; when the state asks to stop there, nothing after it is tested.
+template <class Mask>
+inline bool testPositions(const std::uint8_t* b, std::size_t limit, ScanState& state)
+{
+    bool accepted = false;
+    std::size_t resume = 0; // positions before it are passed over
+    for (std::size_t c = 0; c < limit; c += 64) {
+        std::uint64_t m = Mask::at(b + c, state.headerFound);
+        if (limit - c < 64)
+            m &= (std::uint64_t(1) << (limit - c)) - 1;
+        while (m != 0) {
+            const std::size_t x = c + static_cast<std::size_t>(__builtin_ctzll(m));
+            m &= m - 1;
+            if (x < resume)
+                continue;
+            const bool wasFound = state.headerFound;
+            const std::size_t step = startCode(b, x, state);
+            resume = x + step;
+            if (state.headerFound != wasFound) {
+                accepted = true;
+                if (state.stopAtHeader)
+                    return true;
+            }
+        }
+    }
+    return accepted;
+}
+
+template <class Mask>
+inline WalkResult walkBlocks(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state)
+{
+    WalkResult r;
+    std::size_t s = 0;
+    while (r.blocks < maxBlocks && size - s >= kBlockSize) {
+        const std::uint8_t* b = data + s;
+        ++r.blocks;
+        r.lastBlock = s;
+        const bool accepted = testPositions<Mask>(b, kTestedInFullBlock, state);
+        // Most blocks do not end in three zero bytes; keeping that the
+        // branch's likely way lets the next block's loads start at once.
+        if (__builtin_expect((b[509] | b[510] | b[511]) != 0, 1))
+            s += kBlockSize;
+        else
+            s += kBlockSize - 3;
+        if (accepted) {
+            r.headerAccepted = true;
+            break;
+        }
+    }
+    r.nextBlock = r.blocks == 0 ? 0 : s;
+    return r;
+}
+
+template <class Mask>
+inline bool testOneBlock(const std::uint8_t* b, std::size_t got, bool firstPositionOnly, ScanState& state)
+{
+    if (got <= 12)
+        return false;
+    if (!firstPositionOnly)
+        return testPositions<Mask>(b, got - 12, state);
+    if (b[0] != 0 || b[1] != 0 || b[2] != 1)
+        return false;
+    const bool wasFound = state.headerFound;
+    startCode(b, 0, state);
+    return state.headerFound != wasFound;
+}
+
+} // namespace
+} // namespace mpegscan

@@ -1,0 +1,47 @@
+// The block walk with a start-code mask built from AVX2 compares, 32
+// positions at a time. Built with -mavx2 and called only where the
+// processor has AVX2.
+#if defined(__x86_64__) && defined(__AVX2__)
+#include <immintrin.h>
+
+#include "inspect/mpeg_block_walk_template.h"
+#include "inspect/start_code_masks.h"
+
+namespace mpegscan {
+namespace {
+
+struct Avx2Mask {
+    static std::uint64_t thirtyTwo(const std::uint8_t* p, __m256i code2)
+    {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3));
+        const __m256i prefix = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, b), zero),
+                                                _mm256_cmpeq_epi8(c, _mm256_set1_epi8(1)));
+        const __m256i code = _mm256_or_si256(_mm256_cmpeq_epi8(d, zero), _mm256_cmpeq_epi8(d, code2));
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(prefix, code)));
+    }
+
+    static std::uint64_t at(const std::uint8_t* p, bool picturesOnly)
+    {
+        const __m256i code2 = _mm256_set1_epi8(static_cast<char>(picturesOnly ? 0x00 : 0xB3));
+        return thirtyTwo(p, code2) | thirtyTwo(p + 32, code2) << 32;
+    }
+};
+
+} // namespace
+
+WalkResult walkFullBlocksAvx2(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state)
+{
+    return walkBlocks<Avx2Mask>(data, size, maxBlocks, state);
+}
+
+bool testBlockAvx2(const std::uint8_t* block, std::size_t got, bool firstPositionOnly, ScanState& state)
+{
+    return testOneBlock<Avx2Mask>(block, got, firstPositionOnly, state);
+}
+
+} // namespace mpegscan
+#endif

@@ -1,0 +1,48 @@
+// The block walk with a start-code mask built from SSE2 compares, 16
+// positions at a time; every x86-64 processor has them.
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+
+#include "inspect/mpeg_block_walk_template.h"
+#include "inspect/start_code_masks.h"
+
+namespace mpegscan {
+namespace {
+
+struct Sse2Mask {
+    static std::uint64_t sixteen(const std::uint8_t* p, __m128i code2)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3));
+        const __m128i prefix = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, b), zero),
+                                             _mm_cmpeq_epi8(c, _mm_set1_epi8(1)));
+        const __m128i code = _mm_or_si128(_mm_cmpeq_epi8(d, zero), _mm_cmpeq_epi8(d, code2));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(prefix, code)));
+    }
+
+    static std::uint64_t at(const std::uint8_t* p, bool picturesOnly)
+    {
+        // With pictures only, the second code is 00 again.
+        const __m128i code2 = _mm_set1_epi8(static_cast<char>(picturesOnly ? 0x00 : 0xB3));
+        return sixteen(p, code2) | sixteen(p + 16, code2) << 16 | sixteen(p + 32, code2) << 32 |
+               sixteen(p + 48, code2) << 48;
+    }
+};
+
+} // namespace
+
+WalkResult walkFullBlocksSse2(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state)
+{
+    return walkBlocks<Sse2Mask>(data, size, maxBlocks, state);
+}
+
+bool testBlockSse2(const std::uint8_t* block, std::size_t got, bool firstPositionOnly, ScanState& state)
+{
+    return testOneBlock<Sse2Mask>(block, got, firstPositionOnly, state);
+}
+
+} // namespace mpegscan
+#endif
