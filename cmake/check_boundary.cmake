@@ -30,6 +30,8 @@ set(standard_headers
 # which the command-line checker runs on).
 set(project_header_pattern
   "^(shell|catalogue|inspect|info)/[^/]+$|^platform/[^/]+$|^platform/headless/[^/]+$")
+# The compiler's vector intrinsics belong to no system or toolkit.
+set(intrinsics_header_pattern "^[a-z0-9]*intrin\\.h$")
 # Libraries the command-line checker uses beside the standard library.
 set(cli_header_pattern "^(CLI|nlohmann)/")
 
@@ -54,7 +56,7 @@ foreach(file ${files})
     set(kind ${CMAKE_MATCH_1})
     set(header ${CMAKE_MATCH_2})
     if(kind STREQUAL "<")
-      if(header IN_LIST standard_headers)
+      if(header IN_LIST standard_headers OR header MATCHES "${intrinsics_header_pattern}")
         continue()
       endif()
       if(name MATCHES "^src/cli/" AND header MATCHES "${cli_header_pattern}")
