@@ -3,9 +3,12 @@
 // Paths are absolute with a leading backslash ("\Software\Maker\Program");
 // key names compare without regard to case.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/error.h"
 
 namespace platform {
 
@@ -34,7 +37,9 @@ public:
     // character; an absent value gives the empty text; a value of another
     // type that is not empty raises Error.
     std::string readString(const std::string& name) const;
-    // Write to the key opened with openKey; a failure raises Error.
+    // Write to the key opened with openKey; a failure raises Error (a
+    // RegistryBusyError when another program holds the file's lock for more
+    // than about two seconds).
     void writeInteger(const std::string& name, std::int32_t value);
     void writeString(const std::string& name, const std::string& value);
     // Names of the open key's subkeys, in the registry's order.
@@ -57,5 +62,31 @@ public:
     RegistrySnapshot(const RegistrySnapshot&) = delete;
     RegistrySnapshot& operator=(const RegistrySnapshot&) = delete;
 };
+
+// While one lives, the writes of this thread's accessors (and the keys that
+// openKey creates) are gathered instead of stored; commit() stores them all
+// at once, in one replacement of each file, so that no reader or crash ever
+// sees some of them without the others. A batch that ends without commit()
+// stores nothing. Gathered writes are not read back before the commit.
+class RegistryWriteBatch {
+public:
+    RegistryWriteBatch();
+    ~RegistryWriteBatch();
+    RegistryWriteBatch(const RegistryWriteBatch&) = delete;
+    RegistryWriteBatch& operator=(const RegistryWriteBatch&) = delete;
+    // Raises Error as the writes would; nothing is stored then.
+    void commit();
+};
+
+class RegistryBusyError : public Error {
+public:
+    using Error::Error;
+};
+
+// Where the registry reports what it mended on its own, once each (a
+// settings file that could not be read, moved aside so the program starts
+// with default settings). Without a handler the reports go to standard
+// error.
+void setRegistryNoticeHandler(std::function<void(const std::string&)> handler);
 
 } // namespace platform

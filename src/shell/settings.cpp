@@ -11,6 +11,9 @@ const char* const kNyckel = "\\Software\\Kanalgrus\\Klippvu";
 
 void TAviForm::LasInstallningar()
 {
+    // A settings file that could not be read is moved aside and said once.
+    platform::setRegistryNoticeHandler(
+        [](const std::string& text) { platform::Application::messageBox(text, "Fel!"); });
     platform::Registry reg(platform::RootKey::LocalMachine);
     if (!reg.openKeyReadOnly(kNyckel))
         return;
@@ -25,12 +28,22 @@ void TAviForm::LasInstallningar()
 
 void TAviForm::SparaInstallningar()
 {
+    // Both values, and the key when it is new, in one replacement of the
+    // file: no crash leaves one value of this close with one of an earlier.
+    platform::RegistryWriteBatch sparas;
     platform::Registry reg(platform::RootKey::LocalMachine);
     if (!reg.openKey(kNyckel, true))
         return;
     reg.writeInteger("CheckMPEG", CMPEG.checked() ? 1 : 0);
     reg.writeString("Previewer", PreviewerPath);
     reg.closeKey();
+    try {
+        sparas.commit();
+    } catch (const platform::RegistryBusyError&) {
+        // Another program holds the settings; the window closes all the same.
+        platform::Application::messageBox(
+            "Inställningarna kunde inte sparas eftersom ett annat program håller dem låsta.", "Fel!");
+    }
 }
 
 void TAviForm::VljPreviewer1Click()

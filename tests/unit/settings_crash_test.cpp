@@ -53,8 +53,8 @@ std::string previewerOf(std::int32_t n)
     return "/usr/bin/spelare-" + std::to_string(n);
 }
 
-// Stores the settings without end: CheckMPEG n, then Previewer n, for
-// n = from + 1, from + 2, ... Every other round goes through the main
+// Stores the settings without end: CheckMPEG n and Previewer n together,
+// for n = from + 1, from + 2, ... Every other round goes through the main
 // window's close query, which stores the settings as the program does.
 // Says on `ready` when it is about to begin.
 [[noreturn]] void storeForever(std::int32_t from, bool throughTheWindow, int ready, const std::string& noCodecs)
@@ -70,12 +70,16 @@ std::string previewerOf(std::int32_t n)
                 form.FormCloseQuery();
             }
         }
-        platform::Registry reg(platform::RootKey::LocalMachine);
-        if (!reg.openKey(kKey, true) || ::write(ready, "r", 1) != 1)
+        if (::write(ready, "r", 1) != 1)
             ::_exit(3);
         for (std::int32_t n = from + 1;; ++n) {
+            platform::RegistryWriteBatch batch;
+            platform::Registry reg(platform::RootKey::LocalMachine);
+            if (!reg.openKey(kKey, true))
+                ::_exit(3);
             reg.writeInteger("CheckMPEG", n);
             reg.writeString("Previewer", previewerOf(n));
+            batch.commit();
         }
     } catch (...) {
         ::_exit(2);
@@ -127,7 +131,7 @@ TEST_F(SettingsCrashTest, KilledWhileStoringLeavesTheOldOrTheNewFile)
             if (allowed.count(name))
                 continue;
             ++leftovers;
-            EXPECT_TRUE(name.size() == 18 && name.rfind(".system.reg.", 0) == 0)
+            EXPECT_TRUE(name.size() == 31 && name.rfind(".system.reg.klippvy-temp-", 0) == 0)
                 << "round " << rounds << " left " << name;
             EXPECT_NO_THROW(platform::posix::RegistryFile::parse(testsupport::readFile(entry.path().string()), name))
                 << "round " << rounds << " left an incomplete " << name;
@@ -138,12 +142,12 @@ TEST_F(SettingsCrashTest, KilledWhileStoringLeavesTheOldOrTheNewFile)
         const std::string prefix = previewerOf(0).substr(0, previewerOf(0).size() - 1);
         ASSERT_EQ(s.previewer.rfind(prefix, 0), 0u) << "round " << rounds << ": " << s.previewer;
         const std::int32_t n = std::stoi(s.previewer.substr(prefix.size()));
-        // The writer stores CheckMPEG k, then Previewer k, for k from last + 1
-        // on: what is there is the state before, or one of those steps.
+        // The writer stores CheckMPEG k with Previewer k, for k from last + 1
+        // on: what is there is the state before, or one whole step; never
+        // one value of a store with the other of an earlier one.
         const auto check = [window](std::int32_t k) { return window ? k % 2 : k; };
         const bool same = s.checkMpeg == before.checkMpeg && n == last;
-        const bool step = (n > last && (s.checkMpeg == check(n) || s.checkMpeg == check(n + 1))) ||
-                          (n == last && s.checkMpeg == check(n + 1));
+        const bool step = n > last && s.checkMpeg == check(n);
         EXPECT_TRUE(same || step) << "round " << rounds << ": CheckMPEG " << s.checkMpeg << " with Previewer " << n
                                   << ", before CheckMPEG " << before.checkMpeg << " with Previewer " << last;
         changed += !same;

@@ -94,6 +94,35 @@ TEST_F(SettingsTest, WrongTypeIsShownAndSkipsTheRestOfStart)
     }
 }
 
+// A settings file of the program's own that cannot be parsed costs neither
+// the catalogue nor the next store: it is moved aside and said once.
+TEST_F(SettingsTest, AnUnparsableSettingsFileIsMovedAsideAndStartUpGoesOn)
+{
+    const std::string own = config() + "/klippvy/system.reg";
+    const std::string broken = "WINE REGISTRY Version 2\n\n[Software\\\\Kanalgrus\\\\Klippvu] 1\n\"Previewer\"=\"/usr/bin/x\n";
+    testsupport::writeFile(own, broken);
+    {
+        TAviForm& f = makeForm("[XVID]\nDesc=Xvid\n");
+        ASSERT_EQ(headless::messageBoxes().size(), 1u);
+        EXPECT_EQ(headless::messageBoxes()[0].caption, "Fel!");
+        EXPECT_NE(headless::messageBoxes()[0].text.find(own), std::string::npos);
+        EXPECT_EQ(f.CodecNamn("xvid"), "Xvid");
+        EXPECT_TRUE(f.CMPEG.checked());
+        f.CMPEGClick();
+        f.userClose();
+    }
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(config() + "/klippvy"))
+        if (entry.path().filename().string().rfind("system.reg.broken-", 0) == 0)
+            aside.push_back(entry.path().string());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(testsupport::readFile(aside[0]), broken);
+    EXPECT_EQ(stored(), (std::pair<int, std::string>{0, ""}));
+    headless::reset();
+    makeForm();
+    EXPECT_TRUE(headless::messageBoxes().empty()) << "said once";
+}
+
 // Storing the settings fails: the error is shown and the window stays open.
 TEST_F(SettingsTest, ACloseQueryThatRaisesKeepsTheWindowOpen)
 {

@@ -322,40 +322,73 @@ TEST_F(WineRegistryTest, WritesGoOnlyToTheOwnFile)
     EXPECT_EQ(readFile(prefixSystem()), prefixBefore);
 }
 
-TEST_F(WineRegistryTest, FileThatCannotBeParsedIsReportedAndNeverWritten)
+// An own file that cannot be a registry file is moved aside, never deleted,
+// and said once; the registry then goes on without it and can be written.
+TEST_F(WineRegistryTest, BrokenOwnFileIsMovedAsideReportedOnceAndReplaced)
 {
     struct Case {
-        std::string text;
-        int line;
+        const char* what;
+        std::function<void()> make;
+        std::string reason;   // in the notice
     };
+    const auto text = [&](const std::string& t) { return [this, t] { writeFile(ownSystem(), t); }; };
     const Case cases[] = {
-        {"REGEDIT4\n[K]\n", 1},
-        {kHeader + "[K\n", 5},
-        {kHeader + "\"v\"=\"before any key\"\n", 5},
-        {kHeader + "[K] 1\n\"v\"=wrong:1\n", 6},
-        {kHeader + "[K] 1\n\"v\"=\"unterminated\n", 6},
-        {kHeader + "[K] 1\n\"v\"=\"x\" junk\n", 6},
-        {kHeader + "[K] 1\n\"v\"=hex:01,zz\n", 6},
-        {kHeader + "[K] 1\n\"v\"=dword:123456789\n", 6},
-        {kHeader + "[K] 1\n\"v\"=hex:01,\\\n  02,\\\n", 7},
-        {kHeader + "[K] 1\nstray text\n", 6},
-        {kHeader + "[K] junk\n", 5},
+        {"no header", text("REGEDIT4\n[K]\n"), "rad 1:"},
+        {"a broken key header", text(kHeader + "[K\n"), "rad 5:"},
+        {"a value before any key", text(kHeader + "\"v\"=\"before any key\"\n"), "rad 5:"},
+        {"an unknown type", text(kHeader + "[K] 1\n\"v\"=wrong:1\n"), "rad 6:"},
+        {"an unterminated quote", text(kHeader + "[K] 1\n\"v\"=\"unterminated\n"), "rad 6:"},
+        {"text after a string", text(kHeader + "[K] 1\n\"v\"=\"x\" junk\n"), "rad 6:"},
+        {"a bad hex byte", text(kHeader + "[K] 1\n\"v\"=hex:01,zz\n"), "rad 6:"},
+        {"a long dword", text(kHeader + "[K] 1\n\"v\"=dword:123456789\n"), "rad 6:"},
+        {"a value cut off", text(kHeader + "[K] 1\n\"v\"=hex:01,\\\n  02,\\\n"), "rad 7:"},
+        {"a stray line", text(kHeader + "[K] 1\nstray text\n"), "rad 6:"},
+        {"text after a key name", text(kHeader + "[K] junk\n"), "rad 5:"},
+        {"a directory", [this] { fs::create_directories(ownSystem() / "inside"); }, "det är en mapp"},
+        {"larger than 16 MB",
+         [this] {
+             writeFile(ownSystem(), kHeader + "[K]\n");
+             fs::resize_file(ownSystem(), 17u << 20);
+         },
+         "filen är större än 16 MB"},
     };
+    const fs::path own = ownSystem().parent_path();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.what);
+        fs::remove_all(own);
+        fs::create_directories(own);
         platform::posix::forgetCachedRegistry();
-        writeFile(ownSystem(), c.text);
+        c.make();
+        const bool directory = fs::is_directory(ownSystem());
+        const std::string before = directory ? std::string() : readFile(ownSystem());
+        std::vector<std::string> notices;
+        platform::setRegistryNoticeHandler([&](const std::string& t) { notices.push_back(t); });
+
         Registry reg(RootKey::LocalMachine);
-        try {
-            reg.openKeyReadOnly("\\K");
-            ADD_FAILURE() << "no error";
-        } catch (const platform::Error& e) {
-            const std::string m = e.what();
-            EXPECT_NE(m.find(ownSystem().string()), std::string::npos) << m;
-            EXPECT_NE(m.find("rad " + std::to_string(c.line) + ":"), std::string::npos) << m;
-        }
-        EXPECT_FALSE(reg.openKey("\\K", true));
-        EXPECT_EQ(readFile(ownSystem()), c.text);
+        EXPECT_FALSE(reg.openKeyReadOnly("\\K"));
+        EXPECT_FALSE(reg.openKeyReadOnly("\\K"));
+        ASSERT_TRUE(reg.openKey("\\K", true));
+        reg.writeString("v", "new");
+        platform::setRegistryNoticeHandler({});
+
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(own))
+            if (entry.path().filename().string().rfind("system.reg.broken-", 0) == 0)
+                aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u);
+        if (directory)
+            EXPECT_TRUE(fs::exists(aside[0] / "inside"));
+        else
+            EXPECT_EQ(readFile(aside[0]), before);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find(ownSystem().string()), std::string::npos) << notices[0];
+        EXPECT_NE(notices[0].find(c.reason), std::string::npos) << notices[0];
+        EXPECT_NE(notices[0].find(aside[0].string()), std::string::npos) << notices[0];
+
+        platform::posix::forgetCachedRegistry();
+        Registry back(RootKey::LocalMachine);
+        ASSERT_TRUE(back.openKeyReadOnly("\\K"));
+        EXPECT_EQ(back.readString("v"), "new");
     }
 }
 
@@ -416,8 +449,7 @@ TEST_F(WineRegistryTest, BrokenLinesOfThePrefixArePassedOver)
     }
 }
 
-// A prefix file that is no registry or cannot be read holds no keys; the
-// program's own file stays strict, since it is written.
+// A prefix file that is no registry or cannot be read holds no keys.
 TEST_F(WineRegistryTest, UnreadablePrefixFileHoldsNoKeys)
 {
     const auto check = [&](const char* what) {
@@ -441,13 +473,10 @@ TEST_F(WineRegistryTest, UnreadablePrefixFileHoldsNoKeys)
     fs::resize_file(prefixUser(), 65u << 20);   // sparse: parsed it would take gigabytes
     check("larger than 64 MB");
 
-    writeFile(dir_ / "config" / "klippvy" / "user.reg", kHeader + "[K]\n\"v\"=\n");
-    Registry reg(RootKey::CurrentUser);
-    EXPECT_THROW(reg.openKeyReadOnly("\\K"), platform::Error);
 }
 
-// An own file that cannot be read is reported with its reason, in Swedish,
-// and is left as it is.
+// An own file that cannot be read at all (as against one that is there and
+// broken) is reported with its reason, in Swedish, and is left as it is.
 TEST_F(WineRegistryTest, OwnFileThatCannotBeReadIsReportedAndKept)
 {
     fs::create_directories(ownSystem().parent_path());
@@ -468,12 +497,6 @@ TEST_F(WineRegistryTest, OwnFileThatCannotBeReadIsReportedAndKept)
              fs::create_symlink(ownSystem(), other);
          },
          "för många symboliska länkar"},
-        {"larger than 16 MB",
-         [&] {
-             writeFile(ownSystem(), kHeader + "[K]\n");
-             fs::resize_file(ownSystem(), 17u << 20);
-         },
-         "filen är större än 16 MB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -33,7 +33,7 @@ void writeAll(int fd, const std::string& text, const std::string& path)
 }
 
 // Where a write of the file goes (a symbolic link's target) and the mode it
-// keeps.
+// keeps. A link that leads nowhere is refused rather than replaced by a file.
 std::string replacementTarget(const std::string& path, mode_t& mode)
 {
     std::string target = path;
@@ -42,8 +42,9 @@ std::string replacementTarget(const std::string& path, mode_t& mode)
     if (::lstat(path.c_str(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
             char real[PATH_MAX];
-            if (::realpath(path.c_str(), real) != nullptr)
-                target = real;
+            if (::realpath(path.c_str(), real) == nullptr)
+                fail("Kan inte skriva registerfilen", path, errno);
+            target = real;
         }
         if (::stat(target.c_str(), &st) == 0)
             mode = st.st_mode & 07777;
@@ -51,13 +52,13 @@ std::string replacementTarget(const std::string& path, mode_t& mode)
     return target;
 }
 
-// Temporary files are named "." + the file's name + "." + six characters,
-// beside the file.
+// Temporary files are named "." + the file's name + ".klippvy-temp-" + six
+// characters, beside the file: a tag no file of the user's carries.
 std::string temporaryPrefix(const std::string& target)
 {
     std::string prefix(1, '.');
     prefix.append(target, target.rfind('/') + 1);
-    prefix.push_back('.');
+    prefix.append(".klippvy-temp-");
     return prefix;
 }
 constexpr std::size_t kTemporarySuffix = 6;

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/posix/atomic_file_writer.h"
@@ -35,15 +37,77 @@ std::string rootName(RootKey root)
     return root == RootKey::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
 }
 
-// Changes the own file; this thread's snapshots end, so the change is read
-// back.
-void changeOwnFile(const std::string& path, const std::function<std::string(const RegistryFile&)>& change)
+using FileChange = std::function<std::string(const RegistryFile&)>;
+
+// The writes gathered by this thread's RegistryWriteBatch scopes, in order.
+struct PendingChange {
+    std::string file;
+    FileChange change;
+};
+struct Batch {
+    int depth = 0;
+    std::vector<PendingChange> changes;
+};
+thread_local Batch batch;
+
+// Changes the own file, or gathers the change in the batch; this thread's
+// snapshots end, so the change is read back.
+void changeOwnFile(const std::string& path, FileChange change)
 {
+    if (batch.depth > 0) {
+        batch.changes.push_back({path, std::move(change)});
+        return;
+    }
     posix::unpinLayers();
     posix::changeOwnRegistryFile(path, change);
 }
 
+// The changes to one file applied one after the other.
+std::string applyAll(const RegistryFile& file, const std::string& path, const std::vector<const FileChange*>& changes)
+{
+    std::optional<RegistryFile> next;
+    const RegistryFile* current = &file;
+    std::string text = file.content();
+    for (const FileChange* change : changes) {
+        text = (*change)(*current);
+        next = RegistryFile::parse(text, path);
+        current = &*next;
+    }
+    return text;
+}
+
 } // namespace
+
+RegistryWriteBatch::RegistryWriteBatch()
+{
+    ++batch.depth;
+}
+
+RegistryWriteBatch::~RegistryWriteBatch()
+{
+    if (--batch.depth == 0)
+        batch.changes.clear();
+}
+
+void RegistryWriteBatch::commit()
+{
+    if (batch.depth != 1)
+        return;   // the outermost batch stores what the inner ones gathered
+    const std::vector<PendingChange> changes = std::move(batch.changes);
+    batch.changes.clear();
+    std::vector<std::string> files;
+    for (const PendingChange& c : changes)
+        if (std::find(files.begin(), files.end(), c.file) == files.end())
+            files.push_back(c.file);
+    posix::unpinLayers();
+    for (const std::string& file : files) {
+        std::vector<const FileChange*> ofFile;
+        for (const PendingChange& c : changes)
+            if (c.file == file)
+                ofFile.push_back(&c.change);
+        posix::changeOwnRegistryFile(file, [&](const RegistryFile& f) { return applyAll(f, file, ofFile); });
+    }
+}
 
 namespace posix {
 
@@ -114,7 +178,7 @@ bool Registry::openKey(const std::string& path, bool create)
         if (!writable(posix::directoryOf(ownPath)) || (::access(ownPath.c_str(), F_OK) == 0 && !writable(ownPath)))
             return false;
         if (!exists)
-            changeOwnFile(ownPath, [&](const RegistryFile& f) { return f.withKey(resolved); });
+            changeOwnFile(ownPath, [resolved](const RegistryFile& f) { return f.withKey(resolved); });
     } catch (const Error&) {
         return false;
     }
@@ -199,7 +263,7 @@ void writeValue(const Registry::Impl& impl, const RegistryValue& value)
     if (!impl.open || !impl.writable || impl.path.empty())
         throw Error(impl.valueText(value.name) + " kan inte skrivas: nyckeln är inte öppnad för skrivning");
     changeOwnFile(posix::ownRegistryFile(impl.root),
-                  [&](const RegistryFile& f) { return f.withValue(impl.path, value); });
+                  [path = impl.path, value](const RegistryFile& f) { return f.withValue(path, value); });
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/posix/system_calls.h"
 #include "platform/posix/system_error.h"
 #include "platform/posix/wine_registry.h"
+#include "platform/registry.h"
 
 namespace platform::posix {
 namespace {
@@ -23,6 +24,17 @@ struct CachedFile {
     RegistryFilePtr file;
     std::string error;  // the parse error when the file could not be parsed
 };
+
+std::string tooLargeText(const std::string& path, off_t maxSize)
+{
+    return "Kan inte läsa registerfilen \"" + path + "\": filen är större än " +
+           std::to_string(maxSize / (1024 * 1024)) + " MB";
+}
+
+[[noreturn]] void throwBroken(const std::string& message, const FileIdentity& id)
+{
+    throw BrokenRegistryFile(message, id);
+}
 
 std::mutex cacheMutex;
 std::map<std::string, CachedFile>& cache()
@@ -44,6 +56,25 @@ std::function<void(const std::string&)>& warningHandler()
     return handler;
 }
 
+std::function<void(const std::string&)>& noticeHandler()
+{
+    static std::function<void(const std::string&)> handler;
+    return handler;
+}
+
+void giveOnce(const std::string& text, const std::function<void(const std::string&)>& handler)
+{
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        if (!warned().insert(text).second)
+            return;
+    }
+    if (handler)
+        handler(text);
+    else
+        std::fprintf(stderr, "klippvy: %s\n", text.c_str());
+}
+
 RegistryFilePtr load(const std::string& path, RegistryFile::Parsing parsing)
 {
     struct stat st {};
@@ -52,14 +83,25 @@ RegistryFilePtr load(const std::string& path, RegistryFile::Parsing parsing)
             return emptyRegistryFile();
         fail("Kan inte läsa registerfilen", path, errno);
     }
+    const FileIdentity seen = identityOf(st);
     std::lock_guard<std::mutex> lock(cacheMutex);
-    if (const auto it = cache().find(path); it != cache().end() && it->second.id == identityOf(st)) {
+    if (const auto it = cache().find(path); it != cache().end() && it->second.id == seen) {
         if (!it->second.error.empty())
-            throw Error(it->second.error);
+            throwBroken(it->second.error, seen);
         return it->second.file;
     }
-    FileIdentity id;
     const off_t maxSize = parsing == RegistryFile::Parsing::Strict ? kMaxOwnFileSize : kMaxPrefixFileSize;
+    const auto broken = [&](const std::string& why) {
+        cache()[path] = CachedFile{seen, nullptr, why};
+        throwBroken(why, seen);
+    };
+    if (S_ISDIR(st.st_mode))
+        broken("Kan inte läsa registerfilen \"" + path + "\": " + reason(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        broken("Kan inte läsa registerfilen \"" + path + "\": det är ingen vanlig fil");
+    if (st.st_size > maxSize)
+        broken(tooLargeText(path, maxSize));
+    FileIdentity id;
     std::optional<std::string> content = readWholeFile(path, &id, maxSize);
     if (!content)
         return emptyRegistryFile();
@@ -69,7 +111,7 @@ RegistryFilePtr load(const std::string& path, RegistryFile::Parsing parsing)
         return file;
     } catch (const Error& e) {
         cache()[path] = CachedFile{id, nullptr, e.what()};
-        throw;
+        throwBroken(e.what(), id);
     }
 }
 
@@ -95,8 +137,7 @@ std::optional<std::string> readWholeFile(const std::string& path, FileIdentity* 
         fail("Kan inte läsa registerfilen", path, EISDIR);
     if (!S_ISREG(st.st_mode))
         throw Error("Kan inte läsa registerfilen \"" + path + "\": det är ingen vanlig fil");
-    const std::string tooLarge = "Kan inte läsa registerfilen \"" + path + "\": filen är större än " +
-                                 std::to_string(maxSize / (1024 * 1024)) + " MB";
+    const std::string tooLarge = tooLargeText(path, maxSize);
     if (st.st_size > maxSize)
         throw Error(tooLarge);
     std::string content(static_cast<std::size_t>(st.st_size), '\0');
@@ -156,15 +197,18 @@ void rememberWrittenFile(const std::string& path, const FileIdentity& id, Regist
 
 void warnOnce(const std::string& text)
 {
-    {
-        std::lock_guard<std::mutex> lock(cacheMutex);
-        if (!warned().insert(text).second)
-            return;
-    }
-    if (warningHandler())
-        warningHandler()(text);
-    else
-        std::fprintf(stderr, "klippvy: %s\n", text.c_str());
+    giveOnce(text, warningHandler());
+}
+
+void noticeOnce(const std::string& text)
+{
+    giveOnce(text, noticeHandler());
+}
+
+void forgetRegistryFile(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    cache().erase(path);
 }
 
 void forgetCachedRegistry()
@@ -180,3 +224,8 @@ void setRegistryWarningHandlerForTesting(std::function<void(const std::string&)>
 }
 
 } // namespace platform::posix
+
+void platform::setRegistryNoticeHandler(std::function<void(const std::string&)> handler)
+{
+    posix::noticeHandler() = std::move(handler);
+}

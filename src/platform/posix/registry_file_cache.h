@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/error.h"
 #include "platform/posix/wine_registry_file.h"
 
 namespace platform::posix {
@@ -40,8 +41,19 @@ std::optional<std::string> readWholeFile(const std::string& path, FileIdentity* 
 // The registry with no keys (a file that does not exist).
 const RegistryFilePtr& emptyRegistryFile();
 
-// The program's own file, parsed strictly: an error is raised.
+// A file that is there but cannot be a registry file: it cannot be parsed,
+// is a directory or no regular file, or is over the size limit.
+class BrokenRegistryFile : public Error {
+public:
+    BrokenRegistryFile(const std::string& message, const FileIdentity& id) : Error(message), id(id) {}
+    FileIdentity id;
+};
+
+// The program's own file, parsed strictly: BrokenRegistryFile, or Error when
+// it cannot be read.
 RegistryFilePtr loadOwnRegistryFile(const std::string& path);
+// Forgets what was read of the file.
+void forgetRegistryFile(const std::string& path);
 
 // The Wine installation's file, read as Wine reads it: what cannot be read is
 // passed over with a warning, and a file that cannot be read at all holds
@@ -53,5 +65,7 @@ void rememberWrittenFile(const std::string& path, const FileIdentity& id, Regist
 
 // Gives the warning once (standard error, or the test's handler).
 void warnOnce(const std::string& text);
+// Gives the notice once (standard error, or the program's handler).
+void noticeOnce(const std::string& text);
 
 } // namespace platform::posix

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/posix/own_registry_file.h"
 #include "platform/posix/wine_registry.h"
 
 namespace platform {
@@ -39,7 +40,7 @@ RegistryLayers loadLayers(RootKey root)
     if (pinned.depth > 0 && pinnedLayers(root))
         return *pinnedLayers(root);
     RegistryLayers l;
-    l.own = loadOwnRegistryFile(ownRegistryFile(root));
+    l.own = readOwnRegistryFile(ownRegistryFile(root));
     l.prefix = loadPrefixRegistryFile(prefixRegistryFile(root));
     if (pinned.depth > 0)
         pinnedLayers(root) = l;
