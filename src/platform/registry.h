@@ -68,6 +68,8 @@ public:
 // at once, in one replacement of each file, so that no reader or crash ever
 // sees some of them without the others. A batch that ends without commit()
 // stores nothing. Gathered writes are not read back before the commit.
+// (Over the Windows registry, which stores each value as it is written, a
+// batch changes nothing.)
 class RegistryWriteBatch {
 public:
     RegistryWriteBatch();

@@ -113,6 +113,13 @@ void setWriteDeniedForTesting(RootKey root, bool denied)
 RegistrySnapshot::RegistrySnapshot() = default;
 RegistrySnapshot::~RegistrySnapshot() = default;
 
+// The Windows registry stores each value as it is written, so a batch has
+// nothing left to store; and there is no settings file to mend.
+RegistryWriteBatch::RegistryWriteBatch() = default;
+RegistryWriteBatch::~RegistryWriteBatch() = default;
+void RegistryWriteBatch::commit() {}
+void setRegistryNoticeHandler(std::function<void(const std::string&)>) {}
+
 struct Registry::Impl {
     RootKey root = RootKey::LocalMachine;
     RootKey openRoot = RootKey::LocalMachine;  // where the open key is
