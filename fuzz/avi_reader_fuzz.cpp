@@ -1,5 +1,6 @@
 // TAviForm::KollaAVI on any file, against a plain in-memory reading of the
 // same places.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -56,6 +57,44 @@ std::int32_t expectedTag(const std::uint8_t* d, std::size_t size)
     return ok ? tag : -1;
 }
 
+// The total of an OpenDML header: "dmlh" (its first value, when not 0)
+// inside the first LIST "odml" among the children of LIST "hdrl", each walk
+// bounded by its list, at most 64 chunks each, pad bytes after odd sizes.
+std::int64_t expectedOpenDmlFrames(const std::uint8_t* d, std::size_t size)
+{
+    bool ok = false;
+    const std::uint32_t hdrl = le(d, size, 16, 4, ok);
+    if (!ok)
+        return -1;
+    const std::uint64_t hdrlEnd = 20ull + hdrl;
+    const auto text = [&](std::uint64_t place, const char* want) {
+        return place + 4 <= size && std::memcmp(d + place, want, 4) == 0;
+    };
+    std::uint64_t place = 24;
+    for (int n = 0; n < 64 && place + 8 <= hdrlEnd; ++n) {
+        const std::uint32_t chunk = le(d, size, static_cast<std::size_t>(place + 4), 4, ok);
+        if (!ok)
+            return -1;
+        if (place + 12 <= size && text(place, "LIST") && text(place + 8, "odml")) {
+            const std::uint64_t odmlEnd = std::min<std::uint64_t>(place + 8 + chunk + (chunk & 1), hdrlEnd);
+            std::uint64_t at = place + 12;
+            for (int m = 0; m < 64 && at + 12 <= odmlEnd; ++m) {
+                if (at + 12 > size)
+                    return -1;
+                const std::uint32_t inner = le(d, size, static_cast<std::size_t>(at + 4), 4, ok);
+                if (text(at, "dmlh") && inner >= 4) {
+                    const std::uint32_t total = le(d, size, static_cast<std::size_t>(at + 8), 4, ok);
+                    return total != 0 ? std::int64_t(total) : -1;
+                }
+                at += 8ull + inner + (inner & 1);
+            }
+            return -1;
+        }
+        place += 8ull + chunk + (chunk & 1);
+    }
+    return -1;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -100,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (std::memcmp(head + 20, "hdrlavih", 8) == 0) {
         FUZZ_CHECK(info.Bredd == LasLE32(head, 64) && info.Hojd == LasLE32(head, 68));
-        FUZZ_CHECK(info.Frames == LasLE32(head, 48));
+        const std::int64_t openDml = expectedOpenDmlFrames(data, size);
+        FUZZ_CHECK(info.Frames == (openDml >= 0 ? static_cast<std::int32_t>(openDml) : LasLE32(head, 48)));
         std::int8_t ljud = static_cast<std::int8_t>(head[56]);
         if (ljud > 0)
             --ljud;

@@ -91,11 +91,14 @@ int main(int argc, char** argv)
     lower.videoKod = "divx";
     Avi brokenChain;
     brokenChain.strlStorlek = 0x7FFFFFF0u;
+    Avi openDml;
+    openDml.odmlFrames = 30000;
+    openDml.junkBeforeOdml = 1001;
     const struct {
         const char* name;
         const Avi* avi;
     } avis[] = {{"xvid_mp3", &mp3}, {"pcm", &pcm}, {"one_stream", &silent}, {"lower_case", &lower},
-                {"broken_chain", &brokenChain}};
+                {"broken_chain", &brokenChain}, {"open_dml", &openDml}};
     for (const auto& a : avis) {
         const std::string file = avibuilder::bygg(*a.avi);
         seed("avi_reader_fuzz", a.name, file);

@@ -1,9 +1,13 @@
 // The AVI header reader: fixed places of the file's beginning and three
-// chunk sizes, as common tools lay out an AVI. No general RIFF walk.
+// chunk sizes, as common tools lay out an AVI, and the OpenDML header among
+// the header lists for the frame count of a film over 1 GB. No general RIFF
+// walk.
 #include "inspect/avi_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +31,11 @@ constexpr int kHeightPlace = 68;
 constexpr int kStrlAfterAvih = 36;    // + a: size b of the first "strl" list
 constexpr int kStrhAfterStrl = 56;    // + a + b: size c of the second "strh"
 constexpr int kStrfAfterStrh = 68;    // + a + b + c: format tag of the second "strf"
+
+bool hasMainHeader(const std::uint8_t* head)
+{
+    return BytesTillText(head, kHdrlAvihPlace, kHdrlAvihPlace + 7) == "hdrlavih";
+}
 
 // A place as the 32-bit signed arithmetic of the header's sizes gives it:
 // the sum wraps instead of overflowing.
@@ -69,6 +78,71 @@ std::int32_t readAudioTag(platform::FileStream& file)
     return static_cast<std::int32_t>(v);
 }
 
+// The total frame count of an OpenDML extended header ("dmlh" in LIST
+// "odml" among the children of LIST "hdrl"): the main header's count covers
+// only the first RIFF part of a film over 1 GB. Empty when there is no such
+// header or it gives no count. The walk is bounded, as the sizes come from
+// the file.
+constexpr int kMaxHeaderChunks = 64;
+constexpr std::int64_t kHdrlSizePlace = 16;
+constexpr std::int64_t kHdrlChildren = 24;
+
+// A chunk's identifier and size, and the four bytes that follow them (a
+// list's type, or the first value of a chunk's data).
+struct ChunkStart {
+    std::string id;
+    std::uint32_t size = 0;
+    std::array<std::uint8_t, 4> first{};
+    bool hasFirst = false;
+
+    std::string firstAsText() const { return hasFirst ? BytesTillText(first.data(), 0, 3) : std::string(); }
+};
+
+bool readChunkStart(platform::FileStream& file, std::int64_t place, ChunkStart& chunk)
+{
+    std::array<std::uint8_t, 12> b{};
+    file.seek(place);
+    const std::size_t got = file.read(b.data(), b.size());
+    if (got < 8)
+        return false;
+    chunk.id = BytesTillText(b.data(), 0, 3);
+    chunk.size = static_cast<std::uint32_t>(LasLE32(b.data(), 4));
+    chunk.hasFirst = got == b.size();
+    std::copy(b.begin() + 8, b.end(), chunk.first.begin());
+    return true;
+}
+
+std::int64_t nextChunk(std::int64_t place, std::uint32_t size)
+{
+    return place + 8 + size + (size & 1);
+}
+
+std::optional<std::uint32_t> readOpenDmlFrames(platform::FileStream& file, std::uint32_t hdrlSize)
+{
+    const std::int64_t hdrlEnd = kHdrlSizePlace + 4 + std::int64_t(hdrlSize);
+    ChunkStart chunk;
+    for (std::int64_t place = kHdrlChildren, n = 0; n < kMaxHeaderChunks && place + 8 <= hdrlEnd;
+         ++n, place = nextChunk(place, chunk.size)) {
+        if (!readChunkStart(file, place, chunk))
+            return std::nullopt;
+        if (chunk.id != "LIST" || chunk.firstAsText() != "odml")
+            continue;
+        const std::int64_t odmlEnd = std::min(nextChunk(place, chunk.size), hdrlEnd);
+        ChunkStart inner;
+        for (std::int64_t at = place + 12, m = 0; m < kMaxHeaderChunks && at + 12 <= odmlEnd;
+             ++m, at = nextChunk(at, inner.size)) {
+            if (!readChunkStart(file, at, inner) || !inner.hasFirst)
+                return std::nullopt;
+            if (inner.id == "dmlh" && inner.size >= 4) {
+                const auto frames = static_cast<std::uint32_t>(LasLE32(inner.first.data(), 0));
+                return frames != 0 ? std::optional<std::uint32_t>(frames) : std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 bool isVids(const std::uint8_t* p)
 {
     return platform::equalsIgnoringAsciiCase(std::string_view(reinterpret_cast<const char*>(p), 4), "VIDS");
@@ -97,10 +171,13 @@ void readAviHeader(const std::string& path, TFilmInfo& info, const CodecLookup& 
 
     std::array<std::uint8_t, kHeadSize> head{};
     std::size_t n = 0;
+    std::optional<std::uint32_t> openDmlFrames;
     {
         platform::FileStream file(path);
         n = file.read(head.data(), head.size());
         info.LjudTagg = readAudioTag(file);
+        if (hasMainHeader(head.data()))
+            openDmlFrames = readOpenDmlFrames(file, static_cast<std::uint32_t>(LasLE32(head.data(), kHdrlSizePlace)));
     }
     if (n == 0)
         return;
@@ -111,10 +188,10 @@ void readAviHeader(const std::string& path, TFilmInfo& info, const CodecLookup& 
         if (isVids(h + p))
             info.Codec = codecs.codecName(BytesTillText(h, p + 4, p + 7));
 
-    if (BytesTillText(h, kHdrlAvihPlace, kHdrlAvihPlace + 7) == "hdrlavih") {
+    if (hasMainHeader(h)) {
         info.Bredd = LasLE32(h, kWidthPlace);
         info.Hojd = LasLE32(h, kHeightPlace);
-        info.Frames = LasLE32(h, kTotalFramesPlace);
+        info.Frames = openDmlFrames ? static_cast<std::int32_t>(*openDmlFrames) : LasLE32(h, kTotalFramesPlace);
         const auto microseconds = static_cast<std::uint32_t>(LasLE32(h, kMicrosecondsPlace));
         if (microseconds == 0) {
             // No rate: nothing to divide by.

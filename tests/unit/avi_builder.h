@@ -1,7 +1,8 @@
 #pragma once
 // AVI headers and MPEG streams built byte by byte for the reader tests, in
 // the layout common tools write: RIFF "AVI ", LIST "hdrl" with "avih", one
-// LIST "strl" (strh + strf) per stream, then LIST "movi".
+// LIST "strl" (strh + strf) per stream and perhaps LIST "odml", then LIST
+// "movi".
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +45,11 @@ struct Avi {
     std::optional<std::uint16_t> ljudTagg = 85;
     // Bytes of "movi" data after the header lists.
     std::size_t moviBytes = 64;
+    // An OpenDML extended header (LIST "odml" with "dmlh") after the stream
+    // lists, with this total frame count, behind a "JUNK" chunk of this many
+    // bytes (none when 0; an odd size gets its pad byte).
+    std::optional<std::uint32_t> odmlFrames;
+    std::size_t junkBeforeOdml = 0;
     // Replace the size fields that the reader follows.
     std::optional<std::uint32_t> avihStorlek;
     std::optional<std::uint32_t> strlStorlek;
@@ -95,6 +101,17 @@ inline std::string bygg(const Avi& a)
         le16(wfx, 16);
         le16(wfx, 0);
         hdrl += list("strl", strh("auds", std::string(4, '\0')) + chunk("strf", wfx));
+    }
+    if (a.odmlFrames) {
+        if (a.junkBeforeOdml != 0) {
+            hdrl += chunk("JUNK", std::string(a.junkBeforeOdml, '\0'));
+            if (a.junkBeforeOdml % 2 != 0)
+                hdrl.push_back('\0');
+        }
+        std::string dmlh;
+        le32(dmlh, *a.odmlFrames);
+        dmlh.resize(248, '\0');
+        hdrl += list("odml", chunk("dmlh", dmlh));
     }
     std::string riff = "AVI " + list("hdrl", hdrl) + list("movi", std::string(a.moviBytes, '\0'));
     std::string out = chunk("RIFF", riff);

@@ -7,6 +7,7 @@
 
 #include "app_fixture.h"
 #include "avi_builder.h"
+#include "inspect/avi_reader.h"
 #include "platform/error.h"
 #include "platform/file_stream.h"
 
@@ -113,6 +114,52 @@ TEST_F(AviReaderTest, FrameRateAndRunningTime)
         EXPECT_DOUBLE_EQ(info.Fps, c.fps) << c.mikrosekunder;
         EXPECT_EQ(info.Langd, c.langd) << c.mikrosekunder << " " << c.frames;
         EXPECT_EQ(info.Frames, static_cast<std::int32_t>(c.frames));
+    }
+}
+
+// A film over 1 GB counts all its frames only in the OpenDML header; the
+// main header's count covers its first RIFF part.
+TEST_F(AviReaderTest, OpenDmlTotalFramesGiveFramesAndRunningTime)
+{
+    struct NoCodecs : CodecLookup {
+        std::string codecName(const std::string& fourcc) const override { return "[" + fourcc + "]"; }
+    };
+    auto avi = [](std::optional<std::uint32_t> odml, std::size_t junk = 0) {
+        avibuilder::Avi a;
+        a.frames = 150; // 6 s at 25 frames per second
+        a.odmlFrames = odml;
+        a.junkBeforeOdml = junk;
+        return avibuilder::bygg(a);
+    };
+    const std::string full = avi(30000);
+    const std::size_t odml = full.find("odml") - 8;
+    std::string cut = full.substr(0, full.find("dmlh") + 10);
+    std::string outsideHdrl = full;
+    const std::uint32_t hdrlWithoutOdml = static_cast<std::uint32_t>(odml - 20);
+    for (int i = 0; i < 4; ++i)
+        outsideHdrl[16 + static_cast<std::size_t>(i)] = static_cast<char>(hdrlWithoutOdml >> (8 * i));
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::int32_t frames;
+    } cases[] = {
+        {"after the stream lists", full, 30000},
+        {"past the head, behind an odd-sized chunk", avi(30000, 3001), 30000},
+        {"a total of 0 is no count", avi(0), 150},
+        {"no OpenDML header", avi(std::nullopt), 150},
+        {"cut off by the end of the file", cut, 150},
+        {"outside the header list", outsideHdrl, 150},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir().file("film.avi");
+        testsupport::writeFile(path, c.bytes);
+        TFilmInfo info;
+        readAviHeader(path, info, NoCodecs());
+        EXPECT_EQ(info.Frames, c.frames) << c.what;
+        EXPECT_EQ(info.Langd, c.frames / 25) << c.what;
+        EXPECT_EQ(info.Codec, "[XVID]") << c.what;
+        EXPECT_EQ(info.LjudNamn, "MPEG Layer 3") << c.what;
     }
 }
 
