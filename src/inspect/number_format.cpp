@@ -8,7 +8,7 @@
 
 namespace {
 
-const std::string& decimaltecken()
+const std::string& localeDecimalSeparator()
 {
     static const std::string sep = platform::decimalSeparator();
     return sep;
@@ -17,7 +17,7 @@ const std::string& decimaltecken()
 // The digits of |value| * 10^decimals rounded to a whole number, without
 // leading zeros ("0" for zero). The value is taken at the 15 significant
 // digits a double holds, so 0.0005 and 2.0005 count as halves and round up.
-std::string avrundadeSiffror(double value, int decimals)
+std::string roundedDigits(double value, int decimals)
 {
     char buf[40];
     const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
@@ -57,7 +57,9 @@ std::string avrundadeSiffror(double value, int decimals)
     return first == std::string::npos ? std::string("0") : m.substr(first);
 }
 
-bool ejTal(double value, std::string& text)
+// "NAN", "INF" or "-INF" for a value that is no finite number; false for
+// any other.
+bool nonFiniteText(double value, std::string& text)
 {
     if (std::isnan(value))
         text = "NAN";
@@ -72,15 +74,15 @@ bool ejTal(double value, std::string& text)
 
 std::string FormatFps(double fps)
 {
-    return FormatFps(fps, decimaltecken());
+    return FormatFps(fps, localeDecimalSeparator());
 }
 
 std::string FormatFps(double fps, std::string_view decimalSeparator)
 {
     std::string special;
-    if (ejTal(fps, special))
+    if (nonFiniteText(fps, special))
         return special;
-    std::string m = avrundadeSiffror(fps, 3);
+    std::string m = roundedDigits(fps, 3);
     const bool negative = std::signbit(fps) && m != "0";
     if (m.size() < 5)
         m.insert(0, 5 - m.size(), '0');
@@ -94,9 +96,9 @@ std::string FormatFps(double fps, std::string_view decimalSeparator)
 std::string FormatHeltal(double value)
 {
     std::string special;
-    if (ejTal(value, special))
+    if (nonFiniteText(value, special))
         return special;
-    const std::string m = avrundadeSiffror(value, 0);
+    const std::string m = roundedDigits(value, 0);
     std::string out = std::signbit(value) && m != "0" ? "-" : "";
     for (std::size_t i = 0; i < m.size(); ++i) {
         if (i > 0 && (m.size() - i) % 3 == 0)
