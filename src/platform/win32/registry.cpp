@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/error.h"
 #include "platform/registry.h"
 #include "platform/win32/registry_testing.h"
@@ -63,25 +64,11 @@ std::string normalize(const std::string& path)
     return out;
 }
 
-bool startsWithIgnoringCase(const std::string& text, const std::string& prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
-
 bool hasUserCopy(RootKey root, const std::string& path)
 {
     if (root != RootKey::LocalMachine)
         return false;
-    return startsWithIgnoringCase(path, "software\\") || (path.size() == 8 && startsWithIgnoringCase(path, "software"));
+    return startsWithIgnoringAsciiCase(path, "software\\") || (path.size() == 8 && startsWithIgnoringAsciiCase(path, "software"));
 }
 
 LONG openHandle(RootKey root, const std::string& path, REGSAM access, HKEY& key)
