@@ -301,7 +301,8 @@ int main(int argc, char** argv)
                                                               : platform::MessageResult::Ok;
     });
 
-    TAviForm form(codecs);
+    // The window's stored settings do not concern the checker.
+    TAviForm form(codecs, TAviForm::UtanInstallningar);
     TInfoFrm dialog;
     form.CMPEG.setChecked(!utanLangd);
     platform::headless::setProcessMessagesHook([&forlopp, &form] { forlopp.uppdatera(form); });

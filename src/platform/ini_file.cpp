@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <memory>
 
 #include "platform/ascii_case.h"
 #include "platform/error.h"
@@ -16,29 +18,47 @@ namespace {
 // A codec list is a few dozen kilobytes; anything past this is not read.
 constexpr std::size_t kMaxFileBytes = 8u * 1024 * 1024;
 
-// The file's bytes up to the limit; cut is set when more follow.
-std::string readFileBytes(const std::string& path, bool& cut)
+// Whether anything is at the path: a missing codec list is no error.
+bool existsAtAll(const std::string& path)
 {
-    std::string bytes;
-    cut = false;
+    std::error_code ec;
+    const std::filesystem::path p(std::u8string(path.begin(), path.end()));
+    return std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found && !ec;
+}
+
+struct FileBytes {
+    std::string bytes;     // up to the limit
+    bool cut = false;      // more follow
+    std::string problem;   // why not all of it was read
+};
+
+FileBytes readFileBytes(const std::string& path)
+{
+    FileBytes r;
+    std::unique_ptr<FileStream> file;
     try {
-        FileStream file(path);
+        file = std::make_unique<FileStream>(path);
         std::array<char, 64 * 1024> chunk{};
-        while (bytes.size() <= kMaxFileBytes) {
-            const std::size_t want = std::min(chunk.size(), kMaxFileBytes + 1 - bytes.size());
-            const std::size_t got = file.read(chunk.data(), want);
+        while (r.bytes.size() <= kMaxFileBytes) {
+            const std::size_t want = std::min(chunk.size(), kMaxFileBytes + 1 - r.bytes.size());
+            const std::size_t got = file->read(chunk.data(), want);
             if (got == 0)
                 break;
-            bytes.append(chunk.data(), got);
+            r.bytes.append(chunk.data(), got);
         }
-    } catch (const Error&) {
-        return {};
+    } catch (const Error& e) {
+        // Half a file is not taken: its last line would be a fragment.
+        r.bytes.clear();
+        if (file || existsAtAll(path))
+            r.problem = std::string(e.what()) + ". Codec-listan används inte.";
+        return r;
     }
-    if (bytes.size() > kMaxFileBytes) {
-        bytes.resize(kMaxFileBytes);
-        cut = true;
+    if (r.bytes.size() > kMaxFileBytes) {
+        r.bytes.resize(kMaxFileBytes);
+        r.cut = true;
+        r.problem = "Codec-listan \"" + path + "\" är större än 8 MB; bara de första 8 MB lästes.";
     }
-    return bytes;
+    return r;
 }
 
 // UTF-8 as it is; a byte that does not start a well-formed sequence is
@@ -114,11 +134,12 @@ std::string_view withoutQuotes(std::string_view value)
 
 IniFile::IniFile(const std::string& path)
 {
-    bool cut = false;
-    std::string text = decodeFile(readFileBytes(path, cut));
+    FileBytes file = readFileBytes(path);
+    problem_ = std::move(file.problem);
+    std::string text = decodeFile(file.bytes);
     // The line the limit cuts through is not read: its value would be a
     // fragment.
-    if (cut)
+    if (file.cut)
         text.resize(std::min(text.size(), text.find_last_of("\r\n") + 1));
     parse(text);
 }

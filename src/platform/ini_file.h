@@ -15,6 +15,10 @@ public:
     // unreadable file reads as empty.
     explicit IniFile(const std::string& path);
 
+    // Why the file was not read whole, in Swedish: it could not be read, or
+    // it is over the limit. Empty when it was read whole or does not exist.
+    const std::string& problem() const { return problem_; }
+
     // Section names in file order, duplicates included.
     const std::vector<std::string>& sections() const { return sectionNames_; }
     // The value of key in the first section of that name (both compared
@@ -36,6 +40,7 @@ private:
     void parse(std::string_view text);
     const Section* findSection(std::string_view name) const;
 
+    std::string problem_;
     std::vector<std::string> sectionNames_;
     std::vector<Section> sections_;      // parallel to sectionNames_
     std::vector<Entry> entries_;

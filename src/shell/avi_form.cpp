@@ -26,7 +26,8 @@ std::string FilnamnsDel(const std::string& path)
     return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
-TAviForm::TAviForm(std::string codecsPath) : codecsPath_(std::move(codecsPath))
+TAviForm::TAviForm(std::string codecsPath, Installningar installningar)
+    : codecsPath_(std::move(codecsPath)), installningar_(installningar)
 {
     AviForm = this;
     setMainForm(true);
@@ -104,6 +105,8 @@ void TAviForm::FormCreate()
     SattSystemKatalog();
 
     const platform::IniFile codecsDat(codecsPath_.empty() ? kodlistansPlats() : codecsPath_);
+    if (!codecsDat.problem().empty())
+        platform::Application::messageBox(codecsDat.problem(), "Fel!");
     // Sized before it is counted: a failed allocation leaves no count
     // without entries behind.
     Codecs.assign(codecsDat.sections().size(), TCodec{});
@@ -111,7 +114,8 @@ void TAviForm::FormCreate()
 
     // The registry as it is now, read once for every entry.
     const platform::RegistrySnapshot registret;
-    LasInstallningar();
+    if (installningar_ == MedInstallningar)
+        LasInstallningar();
     FyllKatalog(codecsDat);
     HittaInstallerade();
 }
@@ -140,7 +144,8 @@ void TAviForm::FormKeyDown(int key)
 
 bool TAviForm::FormCloseQuery()
 {
-    SparaInstallningar();
+    if (installningar_ == MedInstallningar)
+        SparaInstallningar();
     // Work still running sees this and stops: the scan at its next block,
     // the batch after its current file.
     Stangd_ = true;

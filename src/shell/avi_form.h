@@ -23,9 +23,14 @@ inline constexpr const char* kFonsterRubrik = "Klippvy 0.2";
 
 class TAviForm : public platform::Form {
 public:
+    // Whether FormCreate loads the stored settings; a program that has no
+    // use for them (the command-line checker) goes without, so that a stored
+    // value of the wrong type cannot cost it the catalogue.
+    enum Installningar { MedInstallningar, UtanInstallningar };
+
     // codecsPath: the codec list to read; empty means "Codecs.dat" in the
     // directory of the executable.
-    explicit TAviForm(std::string codecsPath = {});
+    explicit TAviForm(std::string codecsPath = {}, Installningar installningar = MedInstallningar);
     ~TAviForm() override;
 
     // Components, in declaration order.
@@ -99,6 +104,7 @@ private:
     void SattSystemKatalog();
 
     std::string codecsPath_;
+    Installningar installningar_;
     bool Stangd_ = false;
 };
 

@@ -1,6 +1,8 @@
 // The codec catalogue built from Codecs.dat, and the FourCC lookup.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app_fixture.h"
 
 class CatalogueTest : public AppFixture {};
@@ -80,4 +82,34 @@ TEST_F(CatalogueTest, DataFileIsWindows1252)
     TAviForm& f = makeForm("[IV50]\nDesc=Indeo\xae video 5\nProvider=Ligos \xe5\xe4\xf6\n");
     EXPECT_EQ(f.Codecs[0].Namn, "Indeo® video 5");
     EXPECT_EQ(f.Codecs[0].Provider, "Ligos åäö");
+}
+
+// A codec list that cannot be read, or is over the limit, is said once; the
+// catalogue holds what could be read.
+TEST_F(CatalogueTest, AnUnreadableOrOverlongCodecListIsSaid)
+{
+    const std::string folder = dir().file("mapp.dat");
+    std::filesystem::create_directories(folder);
+    std::string big = "[XVID]\nDesc=Xvid\n";
+    big.resize(9u << 20, ';');
+    const std::string bigPath = skriv("stor.dat", big);
+    const struct {
+        std::string path;
+        const char* reason;
+        std::int32_t entries;
+    } cases[] = {
+        {folder, "det är en mapp", 0},
+        {bigPath, "större än 8 MB", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        platform::headless::reset();
+        form_ = std::make_unique<TAviForm>(c.path);
+        ASSERT_EQ(platform::headless::messageBoxes().size(), 1u);
+        EXPECT_EQ(platform::headless::messageBoxes()[0].caption, "Fel!");
+        EXPECT_NE(platform::headless::messageBoxes()[0].text.find(c.path), std::string::npos);
+        EXPECT_NE(platform::headless::messageBoxes()[0].text.find(c.reason), std::string::npos);
+        EXPECT_EQ(form_->AntalCodecs, c.entries);
+    }
+    EXPECT_EQ(form_->CodecNamn("xvid"), "Xvid");
 }

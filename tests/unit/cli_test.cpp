@@ -197,6 +197,18 @@ TEST_F(CliTest, CatalogueBesideTheExecutableWhoseRealPathIsVeryLong)
     EXPECT_NE(testsupport::readFile(out).find("\tListan bredvid\t"), std::string::npos) << testsupport::readFile(out);
 }
 
+// The window's settings are no concern of the checker: a stored value of the
+// wrong type, which stops the window's start-up, costs it nothing.
+TEST_F(CliTest, TheWindowsSettingsDoNotChangeTheRows)
+{
+    testsupport::writeFile(prefix() + "/system.reg",
+                           "WINE REGISTRY Version 2\n\n[Software\\\\Kanalgrus\\\\Klippvu] 1\n\"CheckMPEG\"=\"1\"\n");
+    const Korning k = kor("--codecs " + q(katalog()) + " " + q(fixture("xvid_mp3.avi")));
+    EXPECT_EQ(k.status, 0) << k.err;
+    EXPECT_EQ(k.err, "");
+    EXPECT_NE(k.out.find("\tXviD MPEG-4\t"), std::string::npos) << k.out;
+}
+
 TEST_F(CliTest, InfoPrintsTheCodecDialogPerFilmWithAnEntry)
 {
     const std::string system32 = prefix() + "/drive_c/windows/system32/";

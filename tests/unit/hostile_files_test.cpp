@@ -188,9 +188,10 @@ TEST_F(HostileFilesTest, KernelFileThatWaitsForDataIsNotWaitedFor)
         batch({kmsg, good});
         const TAviForm& f = *form_;
         const auto& boxes = headless::messageBoxes();
-        const bool ok = f.AntalCodecs == 0 && boxes.size() == 1 &&
-                        boxes[0].text == "Kan inte läsa filen \"" + kmsg +
-                                             "\": filen väntar på data som kanske aldrig kommer" &&
+        // One message for the codec list, one for the film.
+        const std::string waits = "Kan inte läsa filen \"" + kmsg + "\": filen väntar på data som kanske aldrig kommer";
+        const bool ok = f.AntalCodecs == 0 && boxes.size() == 2 && boxes[0].text == waits + ". Codec-listan används inte." &&
+                        boxes[1].text == waits &&
                         f.FilmLista.rowCount() == 2 && f.FilmLista.subItemCount(0) == 6 &&
                         f.FilmLista.subItem(1, 1) == "MPEG Video";
         if (!ok)

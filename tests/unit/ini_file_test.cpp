@@ -139,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Table, IniFileConventions, ::testing::ValuesIn(kCases),
                              return out;
                          });
 
+// A missing file is no problem; a directory in its place is one, said.
 TEST(IniFile, MissingFileOrDirectoryReadsAsEmpty)
 {
     testsupport::TempDir dir;
@@ -147,6 +148,10 @@ TEST(IniFile, MissingFileOrDirectoryReadsAsEmpty)
         const platform::IniFile ini(path);
         EXPECT_TRUE(ini.sections().empty()) << path;
         EXPECT_EQ(ini.readString("A", "k", kDef), kDef) << path;
+        if (path == dir.path().string())
+            EXPECT_NE(ini.problem().find("det är en mapp"), std::string::npos) << ini.problem();
+        else
+            EXPECT_EQ(ini.problem(), "") << path;
     }
 }
 
@@ -200,6 +205,7 @@ TEST(IniFile, ReadErrorReadsAsEmpty)
 
     EXPECT_TRUE(ini.sections().empty());
     EXPECT_EQ(ini.readString("A", "k", kDef), kDef);
+    EXPECT_NE(ini.problem().find("in- eller utmatningsfel"), std::string::npos) << ini.problem();
 }
 
 // Past 8 MiB nothing is read; the line the limit cuts through is not read
@@ -218,6 +224,7 @@ TEST(IniFile, TheLimitCutsNoLineInHalf)
     EXPECT_EQ(ini.readString("A", "first", kDef), "whole");
     EXPECT_EQ(ini.sections().back(), "B");
     EXPECT_EQ(ini.readString("B", "last", kDef), kDef);
+    EXPECT_NE(ini.problem().find("större än 8 MB"), std::string::npos) << ini.problem();
 }
 
 // Megabytes of noise rich in brackets, "=" and line ends make a great many
