@@ -18,7 +18,7 @@ max_len() {
   esac
 }
 
-tools/setup.sh
+tools/setup.sh --test
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLIPPVY_FUZZ=ON \
   -DKLIPPVY_GUI=OFF -DKLIPPVY_TESTS=OFF -DKLIPPVY_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"

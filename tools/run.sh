@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds, and starts the program.
+# Sets up what building and running needs, builds the window and the
+# command-line checker into build/, and starts the window. Any arguments go
+# to the window.
+#   tools/run.sh [FILE...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target klippvy
-exec build/klippvy
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLIPPVY_TESTS=OFF -DKLIPPVY_BENCH=OFF
+cmake --build build -j"$(nproc)" --target klippvy klippvy-check
+exec build/klippvy "$@"

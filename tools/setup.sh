@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing Klippvy needs.
+# Installs the Debian packages that are missing: by default what building and
+# running Klippvy needs; with --test also what the tests, benchmarks, fuzzing
+# and packaging checks need.
+#   tools/setup.sh [--test]
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libgl-dev qt6-translations-l10n
+  qt6-base-dev libgl-dev
+  # Qt's own Swedish texts: standard buttons and the file dialog
+  qt6-translations-l10n
   # the narrow face the windows are laid out for: without it the default
   # face runs the codec dialog's labels into their values
   fonts-liberation2
-  libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev
-  clang libclang-rt-14-dev
-  xvfb xauth
 )
+if [ "${1:-}" = "--test" ]; then
+  packages+=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
+    xvfb xauth
+    # the desktop entry, the metainfo, the JSON schema and the package
+    desktop-file-utils appstream python3-jsonschema dpkg-dev file lintian
+  )
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -20,5 +31,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends "${missing[@]}"
 fi

@@ -4,12 +4,12 @@
 # UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh
+tools/setup.sh --test
 dir=build
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLIPPVY_TESTS=ON -DKLIPPVY_BENCH=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DKLIPPVY_SANITIZE=ON -DKLIPPVY_BENCH=OFF)
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DKLIPPVY_SANITIZE=ON -DKLIPPVY_TESTS=ON -DKLIPPVY_BENCH=OFF)
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi

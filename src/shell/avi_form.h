@@ -12,6 +12,7 @@
 #include "platform/gauge.h"
 #include "platform/list_view.h"
 #include "platform/menu.h"
+#include "version.h"
 
 namespace platform {
 class IniFile;
@@ -19,7 +20,7 @@ class IniFile;
 
 // The application title (task bar) and the main window's caption at rest.
 inline constexpr const char* kProgramTitel = "Klippvy";
-inline constexpr const char* kFonsterRubrik = "Klippvy 0.2";
+inline constexpr const char* kFonsterRubrik = "Klippvy " KLIPPVY_VERSION;
 
 class TAviForm : public platform::Form {
 public:
