@@ -26,10 +26,10 @@ set(standard_headers
   valarray variant vector version)
 
 # Project headers an application file may include: the application's
-# folders and the platform's neutral headers (and the in-memory backend,
-# which the command-line checker runs on).
+# folders, the platform's neutral headers (and the in-memory backend, which
+# the command-line checker runs on), and the build's configured facts.
 set(project_header_pattern
-  "^(shell|catalogue|inspect|info)/[^/]+$|^platform/[^/]+$|^platform/headless/[^/]+$")
+  "^(shell|catalogue|inspect|info|cli)/[^/]+$|^platform/[^/]+$|^platform/headless/[^/]+$|^build_config\\.h$")
 # The compiler's vector intrinsics belong to no system or toolkit.
 set(intrinsics_header_pattern "^[a-z0-9]*intrin\\.h$")
 # Libraries the command-line checker uses beside the standard library.

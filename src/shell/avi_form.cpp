@@ -5,20 +5,10 @@
 #include "platform/ini_file.h"
 #include "platform/registry.h"
 #include "platform/system.h"
+#include "shell/codec_list.h"
 
 TAviForm* AviForm = nullptr;
 TInfoFrm* InfoFrm = nullptr;
-
-namespace {
-// Codecs.dat beside the executable, found whatever the case of its name, as
-// Windows finds it.
-std::string kodlistansPlats()
-{
-    const std::string path = platform::executableDirectory() + "Codecs.dat";
-    const std::string found = platform::findFileIgnoringCase(path);
-    return found.empty() ? path : found;
-}
-} // namespace
 
 std::string FilnamnsDel(const std::string& path)
 {
@@ -104,8 +94,11 @@ void TAviForm::FormCreate()
     Avbrytbar = false;
     SattSystemKatalog();
 
-    const platform::IniFile codecsDat(codecsPath_.empty() ? kodlistansPlats() : codecsPath_);
-    if (!codecsDat.problem().empty())
+    const std::string kodlistan = codecsPath_.empty() ? HittaKodlistan() : codecsPath_;
+    if (kodlistan.empty())
+        platform::Application::messageBox(KodlistanSaknasText(), "Fel!");
+    const platform::IniFile codecsDat(kodlistan);
+    if (!kodlistan.empty() && !codecsDat.problem().empty())
         platform::Application::messageBox(codecsDat.problem(), "Fel!");
     // Sized before it is counted: a failed allocation leaves no count
     // without entries behind.

@@ -12,7 +12,7 @@
 #include "platform/gauge.h"
 #include "platform/list_view.h"
 #include "platform/menu.h"
-#include "version.h"
+#include "build_config.h"
 
 namespace platform {
 class IniFile;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -41,13 +42,14 @@ protected:
 
     // Runs the program. Standard output and error go to files that are read
     // back, unless another destination (a device) is named for them.
-    Korning kor(const std::string& args, const std::string& outTill = {}, const std::string& errTill = {})
+    Korning kor(const std::string& args, const std::string& outTill = {}, const std::string& errTill = {},
+                const std::string& inFran = "/dev/null", const std::string& miljo = {})
     {
         const std::string out = outTill.empty() ? dir().file("out.txt") : outTill;
         const std::string err = errTill.empty() ? dir().file("err.txt") : errTill;
         const std::string status = dir().file("status.txt");
-        const std::string cmd = "LC_ALL=C '" + std::string(KLIPPVY_CHECK) + "' " + args + " >'" + out + "' 2>'" + err +
-                                "' </dev/null; echo $? >'" + status + "'";
+        const std::string cmd = "LC_ALL=C " + miljo + " '" + std::string(KLIPPVY_CHECK) + "' " + args + " >'" + out +
+                                "' 2>'" + err + "' <'" + inFran + "'; echo $? >'" + status + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         return {outTill.empty() ? testsupport::readFile(out) : std::string(),
                 errTill.empty() ? testsupport::readFile(err) : std::string(),
@@ -88,12 +90,18 @@ TEST_F(CliTest, TextOutputOneLinePerFileAndMessagesOnStandardError)
                          mpeg_ + "\t476 bytes\tMPEG Video\t352 X 288\t*00:00:02\t25.000\t\n" +
                          fixture("rawvideo.avi") + "\t24 KB\tOkänd CODEC [    ]\t64 X 48\t\t25.000\tNej\n" +
                          tabbRad + "\t4 bytes\tMP3-ljud\t\t\t\t\n");
-    EXPECT_NE(k.err.find("Formatfel: Det verkar som om \"" + aviSomMpg_ +
-                         "\" egentligen är en AVI-fil!\nBara så att du vet!\n"),
-              std::string::npos)
-        << k.err;
-    EXPECT_NE(k.err.find("Klippvy: Kan inte öppna filen \"" + saknas_ + "\""), std::string::npos) << k.err;
+    // One line per message, each with the program's name; the tab in a name
+    // is a space there too.
+    EXPECT_EQ(k.err, "klippvy-check: Formatfel: Det verkar som om \"" + aviSomMpg_ +
+                         "\" egentligen är en AVI-fil! Bara så att du vet!\n"
+                         "klippvy-check: Kan inte öppna filen \"" + saknas_ + "\": filen finns inte\n");
     EXPECT_EQ(k.status, 1);
+
+    // --quiet keeps the error and leaves out the notice.
+    const Korning tyst = kor("-q --codecs " + q(katalog()) + " " + batchArgs());
+    EXPECT_EQ(tyst.out, k.out);
+    EXPECT_EQ(tyst.err, "klippvy-check: Kan inte öppna filen \"" + saknas_ + "\": filen finns inte\n");
+    EXPECT_EQ(tyst.status, 1);
 }
 
 TEST_F(CliTest, JsonKeepsTheTextsAndGivesTheRecord)
@@ -101,11 +109,15 @@ TEST_F(CliTest, JsonKeepsTheTextsAndGivesTheRecord)
     byggBatch();
     const Korning k = kor("--json --codecs " + q(katalog()) + " " + batchArgs());
     EXPECT_EQ(k.status, 1);
-    const auto j = nlohmann::json::parse(k.out);
+    const auto dokument = nlohmann::json::parse(k.out);
+    EXPECT_EQ(dokument["format_version"], 1);
+    EXPECT_EQ(dokument["program"], "klippvy-check");
+    const auto& j = dokument["files"];
     ASSERT_TRUE(j.is_array());
     ASSERT_EQ(j.size(), 6u);
 
     const auto& xvid = j[0];
+    EXPECT_EQ(xvid["FilNamn"], fixture("xvid_mp3.avi"));
     EXPECT_EQ(xvid["Rad"], (std::vector<std::string>{fixture("xvid_mp3.avi"), "11 KB", "XviD MPEG-4", "64 X 48", "",
                                                       "25.000", "Ja"}));
     EXPECT_EQ(xvid["Storlek"], fs::file_size(fixture("xvid_mp3.avi")));
@@ -114,34 +126,82 @@ TEST_F(CliTest, JsonKeepsTheTextsAndGivesTheRecord)
     EXPECT_EQ(xvid["Bredd"], 64);
     EXPECT_EQ(xvid["Hojd"], 48);
     EXPECT_EQ(xvid["Fps"], 25.0);
-    EXPECT_EQ(xvid["Langd"], 0);
+    EXPECT_TRUE(xvid["Langd"].is_null());
     EXPECT_EQ(xvid["Frames"], 6);
     EXPECT_EQ(xvid["LjudTagg"], 85);
     EXPECT_EQ(xvid["LjudNamn"], "MPEG Layer 3");
+    EXPECT_TRUE(xvid["error"].is_null());
+    EXPECT_TRUE(xvid["FilNamn_hex"].is_null());
 
-    EXPECT_EQ(j[2]["Rad"], (std::vector<std::string>{saknas_, "", "Kan inte läsas", "", "", "", ""}));
-    EXPECT_EQ(j[2]["Codec"], "Kan inte läsas");
-    EXPECT_EQ(j[2]["LjudTagg"], -1);
+    // The file that could not be read: its error, and nothing known.
+    const auto& saknas = j[2];
+    EXPECT_EQ(saknas["Rad"], (std::vector<std::string>{saknas_, "", "Kan inte läsas", "", "", "", ""}));
+    EXPECT_EQ(saknas["Codec"], "Kan inte läsas");
+    EXPECT_EQ(saknas["error"], "Kan inte öppna filen \"" + saknas_ + "\": filen finns inte");
+    for (const char* tal : {"Storlek", "AntalLjud", "Bredd", "Hojd", "Fps", "Langd", "Frames", "LjudTagg"})
+        EXPECT_TRUE(saknas[tal].is_null()) << tal;
+
     EXPECT_EQ(j[3]["Rad"][4], "*00:00:02");
     EXPECT_EQ(j[3]["Frames"], 50);
-    EXPECT_EQ(j[3]["LjudTagg"], -1);
+    EXPECT_EQ(j[3]["Langd"], 2);
+    EXPECT_TRUE(j[3]["LjudTagg"].is_null());
+    EXPECT_TRUE(j[3]["AntalLjud"].is_null());
     // Texts as they are: zero characters and tabs kept.
     EXPECT_EQ(j[4]["Codec"], "Okänd CODEC [" + std::string(4, '\0') + "]");
     EXPECT_EQ(j[5]["Rad"][0], tabb_);
+    for (const auto& fil : j)
+        EXPECT_EQ(fil.size(), 14u) << fil.dump();
 }
 
 TEST_F(CliTest, JsonKeepsTheBytesOfANameThatIsNotUtf8)
 {
     // "låt" in Latin-1, with a lone continuation byte and the bytes of an
-    // encoded surrogate: each byte that is not UTF-8 comes out as \udcXX.
+    // encoded surrogate: the text has U+FFFD for them, the hex key the bytes.
     const std::string namn = dir().file("l\xE5t\x80\xED\xB3\xA5.mp3");
     testsupport::writeFile(namn, "ID3\x03");
     const Korning k = kor("--json " + q(namn));
     EXPECT_EQ(k.status, 0);
-    EXPECT_NE(k.out.find("{\"Rad\":[\"" + dir().file("l\\udce5t\\udc80\\udced\\udcb3\\udca5.mp3") +
-                         "\",\"4 bytes\",\"MP3-ljud\","),
-              std::string::npos)
-        << k.out;
+    const auto j = nlohmann::json::parse(k.out)["files"].at(0);
+    const std::string hex = j["FilNamn_hex"];
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    EXPECT_EQ(bytes, namn);
+    const std::string text = j["FilNamn"];
+    EXPECT_EQ(text.substr(0, dir().file("l").size()), dir().file("l"));
+    EXPECT_NE(text.find("\xEF\xBF\xBDt"), std::string::npos) << text;
+    EXPECT_EQ(j["Rad"][0], text);
+    EXPECT_EQ(j["Rad"][2], "MP3-ljud");
+}
+
+// The documented schema, checked by a JSON Schema validator against output
+// that holds every kind of value: rows of each format, an unreadable file,
+// a name that is not UTF-8 and codes with zero bytes.
+TEST_F(CliTest, JsonFollowsTheDocumentedSchema)
+{
+    byggBatch();
+    testsupport::writeFile(dir().file("l\xE5t.mp3"), "ID3\x03");
+    std::string alla;
+    for (const auto& e : fs::directory_iterator(KLIPPVY_FIXTURES))
+        alla += " " + q(e.path().string());
+    const Korning k = kor("--json " + batchArgs() + " " + q(dir().file("l\xE5t.mp3")) + alla);
+    EXPECT_EQ(k.status, 1);
+    testsupport::writeFile(dir().file("out.json"), k.out);
+    const std::string validera =
+        "/usr/bin/python3 -c 'import json, sys, jsonschema\n"
+        "schema = json.load(open(sys.argv[1]))\n"
+        "jsonschema.Draft202012Validator.check_schema(schema)\n"
+        "jsonschema.Draft202012Validator(schema).validate(json.load(open(sys.argv[2], encoding=\"utf-8\")))' " +
+        q(std::string(KLIPPVY_SOURCE_DIR) + "/docs/klippvy-check.schema.json") + " " + q(dir().file("out.json")) +
+        " 2>" + q(dir().file("schema.txt"));
+    EXPECT_EQ(std::system(validera.c_str()), 0) << testsupport::readFile(dir().file("schema.txt"));
+
+    // The validator is not taken on trust: a row with -1 for an unknown
+    // number, as the record holds it, is refused.
+    auto fel = nlohmann::json::parse(k.out);
+    fel["files"][0]["LjudTagg"] = -1;
+    testsupport::writeFile(dir().file("out.json"), fel.dump());
+    EXPECT_NE(std::system(validera.c_str()), 0);
 }
 
 TEST_F(CliTest, NoLengthStopsTheMpegScanAtTheFirstHeader)
@@ -161,6 +221,42 @@ TEST_F(CliTest, CatalogueBesideTheExecutableByDefault)
     const Korning k = kor(q(fixture("xvid_mp3.avi")));
     EXPECT_EQ(k.status, 0);
     EXPECT_EQ(k.out.find("Okänd CODEC"), std::string::npos) << k.out;
+}
+
+// A copy of the program in a folder of its own, as an installation lays it
+// out: the codec list beside it wins, then the one in ../share/klippvy/; with
+// neither it says so and checks nothing, rather than calling every codec
+// unknown.
+TEST_F(CliTest, CatalogueOfAnInstallationOrAMessageWhenThereIsNone)
+{
+    const fs::path bin = dir().path() / "inst" / "bin";
+    const fs::path data = dir().path() / "inst" / "share" / "klippvy";
+    fs::create_directories(bin);
+    fs::create_directories(data);
+    const fs::path program = bin / "klippvy-check";
+    fs::copy_file(KLIPPVY_CHECK, program);
+    const auto korKopian = [&] {
+        const std::string cmd = "LC_ALL=C " + q(program.string()) + " " + q(fixture("xvid_mp3.avi")) + " >" +
+                                q(dir().file("out.txt")) + " 2>" + q(dir().file("err.txt"));
+        const int status = std::system(cmd.c_str());
+        return Korning{testsupport::readFile(dir().file("out.txt")), testsupport::readFile(dir().file("err.txt")),
+                       WEXITSTATUS(status)};
+    };
+
+    const Korning ingen = korKopian();
+    EXPECT_EQ(ingen.status, 2);
+    EXPECT_EQ(ingen.out, "");
+    EXPECT_EQ(ingen.err, "klippvy-check: Hittar inte codec-listan Codecs.dat, varken i \"" + bin.string() +
+                             "/\" eller i \"" + bin.string() + "/../share/klippvy/\". AVI-filernas CODEC kan bara "
+                             "namnges efter de installerade codec-drivrutinerna.\n");
+
+    testsupport::writeFile((data / "codecs.DAT").string(), "[XVID]\nDesc=Installerad lista\n");
+    const Korning installerad = korKopian();
+    EXPECT_EQ(installerad.status, 0) << installerad.err;
+    EXPECT_NE(installerad.out.find("\tInstallerad lista\t"), std::string::npos) << installerad.out;
+
+    testsupport::writeFile((bin / "Codecs.dat").string(), "[XVID]\nDesc=Listan bredvid\n");
+    EXPECT_NE(korKopian().out.find("\tListan bredvid\t"), std::string::npos);
 }
 
 // An executable whose real path is longer than the system takes, reached
@@ -235,7 +331,7 @@ TEST_F(CliTest, InfoPrintsTheCodecDialogPerFilmWithAnEntry)
                      "Frames: 2\n"
                      "LjudCodec: PCM\n");
     // The uncompressed film's codec text names no entry.
-    EXPECT_EQ(k.err, "Meddelande: Ingen CODEC-info funnen!\n");
+    EXPECT_EQ(k.err, "klippvy-check: Meddelande: Ingen CODEC-info funnen!\n");
     EXPECT_EQ(k.status, 1);
 
     pebuilder::PeOptions utanVersion;
@@ -247,40 +343,141 @@ TEST_F(CliTest, InfoPrintsTheCodecDialogPerFilmWithAnEntry)
     EXPECT_EQ(utan.status, 0);
 }
 
-TEST_F(CliTest, UsageAndExitStatuses)
+TEST_F(CliTest, UsageErrorsAreSwedishAndExitWithTwo)
 {
-    struct Case {
+    const std::string avi = q(fixture("xvid_mp3.avi"));
+    const struct {
         std::string args;
-        int status;
-    };
-    const Case fel[] = {
-        {"", 2},
-        {"--bogus " + q(fixture("xvid_mp3.avi")), 2},
-        {"--codecs " + q(dir().file("ingen.dat")) + " " + q(fixture("xvid_mp3.avi")), 2},
+        std::string fel;
+    } fel[] = {
+        {"", "inga filer att kontrollera"},
+        {"--bogus " + avi, "okänd flagga \"--bogus\""},
+        {"-x " + avi, "okänd flagga \"-x\""},
+        {"--json=ja " + avi, "--json tar inget värde"},
+        {"--codecs " + q(dir().file("ingen.dat")) + " " + avi, "Kan inte öppna filen"},
         // A codec list that exists but cannot be read is not taken as empty.
-        {"--codecs /dev/null " + q(fixture("xvid_mp3.avi")), 2},
-        {"--codecs " + q(dir().path().string()) + " " + q(fixture("xvid_mp3.avi")), 2},
-        {"--codecs", 2},
-        {"--info --json " + q(fixture("xvid_mp3.avi")), 2},
+        {"--codecs /dev/null " + avi, "/dev/null"},
+        {"--codecs " + q(dir().path().string()) + " " + avi, dir().path().string()},
+        {"--codecs", "--codecs behöver ett värde"},
+        {"--info --json " + avi, "--info och --json kan inte användas samtidigt"},
+        {"-j 0 " + avi, "antalet jobb ska vara ett heltal från 1 till"},
+        {"-jx " + avi, "inte \"x\""},
+        {"--jobs=2k " + avi, "inte \"2k\""},
+        {"-0 " + avi, "-0 gäller listor från --files-from"},
+        {"--files-from " + q(dir().file("ingen.txt")), "Kan inte öppna filen \"" + dir().file("ingen.txt")},
+        {"--files-from " + q(dir().path().string()), "Kan inte läsa filen"},
     };
-    for (const Case& c : fel) {
+    for (const auto& c : fel) {
         const Korning k = kor(c.args);
-        EXPECT_EQ(k.status, c.status) << c.args;
+        EXPECT_EQ(k.status, 2) << c.args;
         EXPECT_EQ(k.out, "") << c.args;
-        EXPECT_NE(k.err.find("Användning: klippvy-check"), std::string::npos) << c.args << ": " << k.err;
+        EXPECT_NE(k.err.find(c.fel), std::string::npos) << c.args << ": " << k.err;
+        if (c.args.find("--files-from") == std::string::npos) {
+            EXPECT_NE(k.err.find("\nklippvy-check: Användning: klippvy-check"), std::string::npos) << c.args;
+        }
+        std::size_t borjan = 0;
+        for (std::size_t slut; (slut = k.err.find('\n', borjan)) != std::string::npos; borjan = slut + 1)
+            EXPECT_EQ(k.err.compare(borjan, 15, "klippvy-check: "), 0) << k.err.substr(borjan, slut - borjan);
     }
+}
 
+TEST_F(CliTest, HelpFitsEightyColumnsAndVersionComesFromTheProject)
+{
     const Korning hjalp = kor("--help");
     EXPECT_EQ(hjalp.status, 0);
-    for (const char* flagga : {"--no-length", "--json", "--info", "--codecs", "--help"})
+    EXPECT_EQ(hjalp.err, "");
+    for (const char* flagga : {"--recursive", "--files-from", "--null", "--jobs", "--no-length", "--json", "--info",
+                               "--codecs", "--quiet", "--version", "--help"})
         EXPECT_NE(hjalp.out.find(flagga), std::string::npos) << flagga;
+    std::size_t borjan = 0;
+    for (std::size_t slut; (slut = hjalp.out.find('\n', borjan)) != std::string::npos; borjan = slut + 1) {
+        const std::string rad = hjalp.out.substr(borjan, slut - borjan);
+        std::size_t kolumner = 0;
+        for (const char c : rad)
+            kolumner += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        EXPECT_LE(kolumner, 80u) << rad;
+    }
+    EXPECT_EQ(kor("-h").out, hjalp.out);
+
+    const Korning version = kor("--version");
+    EXPECT_EQ(version.out, "klippvy-check 0.2\n");
+    EXPECT_EQ(version.status, 0);
 
     // Output that cannot be written is a failure, whatever was asked for.
-    for (const char* flaggor : {"", "--json ", "--info ", "--help "}) {
+    for (const char* flaggor : {"", "--json ", "--info ", "--help ", "--version "}) {
         const Korning k = kor(flaggor + q(fixture("xvid_mp3.avi")), "/dev/full");
         EXPECT_EQ(k.status, 1) << flaggor;
-        EXPECT_NE(k.err.find("standard output"), std::string::npos) << flaggor << ": " << k.err;
+        EXPECT_NE(k.err.find("klippvy-check: kunde inte skriva på standard output"), std::string::npos)
+            << flaggor << ": " << k.err;
     }
+}
+
+// A name's control characters reach neither the rows nor the messages, so a
+// name cannot retitle or clear the terminal.
+TEST_F(CliTest, ControlCharactersOfANameAreCleanedFromMessages)
+{
+    const std::string namn = dir().file("a\033]0;titel\007b\033[2J\302\233c.avi");
+    const Korning k = kor(q(namn));
+    EXPECT_EQ(k.status, 1);
+    EXPECT_EQ(k.err, "klippvy-check: Kan inte öppna filen \"" + dir().file("a ]0;titel b [2J c.avi") +
+                         "\": filen finns inte\n");
+    EXPECT_EQ(k.out.find('\033'), std::string::npos);
+}
+
+// Folders with -r: the regular files beneath, each folder in name order, a
+// subfolder where its name falls; no links to folders followed, no pipes.
+TEST_F(CliTest, RecursiveTakesTheFilesBeneathAFolderInNameOrder)
+{
+    const fs::path rot = dir().path() / "filmer";
+    fs::create_directories(rot / "b" / "inre");
+    fs::create_directories(rot / "tom");
+    testsupport::writeFile((rot / "c.mp3").string(), "ID3\x03");
+    testsupport::writeFile((rot / "a.mp3").string(), "ID3\x03");
+    testsupport::writeFile((rot / "b" / "inre" / "z.mp3").string(), "ID3\x03");
+    testsupport::writeFile((rot / "B.mp3").string(), "ID3\x03");
+    fs::create_directory_symlink(rot / "b", rot / "länk");
+    fs::create_symlink(rot / "a.mp3", rot / "d.mp3");
+    ASSERT_EQ(::mkfifo((rot / "fifo.mp3").c_str(), 0600), 0);
+
+    const Korning k = kor("-r " + q(rot.string() + "/") + " " + q(fixture("xvid_mp3.avi")));
+    EXPECT_EQ(k.status, 0) << k.err;
+    std::vector<std::string> namn;
+    std::size_t borjan = 0;
+    for (std::size_t slut; (slut = k.out.find('\n', borjan)) != std::string::npos; borjan = slut + 1)
+        namn.push_back(k.out.substr(borjan, k.out.find('\t', borjan) - borjan));
+    const std::string r = rot.string() + "/";
+    EXPECT_EQ(namn, (std::vector<std::string>{r + "B.mp3", r + "a.mp3", r + "b/inre/z.mp3", r + "c.mp3", r + "d.mp3",
+                                               fixture("xvid_mp3.avi")}));
+
+    // Without -r a folder is a file that cannot be read, as before.
+    const Korning utan = kor(q(rot.string()));
+    EXPECT_EQ(utan.status, 1);
+    EXPECT_EQ(utan.out, rot.string() + "\t\tKan inte läsas\t\t\t\t\n");
+    EXPECT_NE(utan.err.find("klippvy-check: "), std::string::npos);
+}
+
+// Names from a list, from a file or standard input, one per line or
+// separated by NUL characters, in order with the names of the command line.
+TEST_F(CliTest, FilesFromAListOnePerLineOrNulSeparated)
+{
+    const std::string konstig = skriv("rad\nbrytning.mp3", "ID3\x03");
+    const std::string vanlig = skriv("vanlig.mp3", "ID3\x03");
+    const std::string avi = fixture("xvid_mp3.avi");
+    testsupport::writeFile(dir().file("nul.txt"), konstig + std::string(1, '\0') + vanlig + std::string(1, '\0'));
+    testsupport::writeFile(dir().file("rader.txt"), vanlig + "\n\n" + avi + "\n");
+
+    const Korning nul = kor("--files-from - -0 --json", {}, {}, dir().file("nul.txt"));
+    EXPECT_EQ(nul.status, 0) << nul.err;
+    const auto filer = nlohmann::json::parse(nul.out)["files"];
+    ASSERT_EQ(filer.size(), 2u);
+    EXPECT_EQ(filer[0]["FilNamn"], konstig);
+    EXPECT_EQ(filer[1]["FilNamn"], vanlig);
+
+    const Korning rader = kor("--codecs " + q(katalog()) + " " + q(vanlig) + " --files-from " + q(dir().file("rader.txt")) + " " + q(avi));
+    EXPECT_EQ(rader.status, 0) << rader.err;
+    EXPECT_EQ(rader.out, vanlig + "\t4 bytes\tMP3-ljud\t\t\t\t\n" + vanlig + "\t4 bytes\tMP3-ljud\t\t\t\t\n" + avi +
+                             "\t11 KB\tXviD MPEG-4\t64 X 48\t\t25.000\tJa\n" + avi +
+                             "\t11 KB\tXviD MPEG-4\t64 X 48\t\t25.000\tJa\n");
 }
 
 // What a terminal of the given width shows after the bytes: every cell that
@@ -357,11 +554,23 @@ TEST_F(CliTest, ProgressLineOnATerminalIsGoneWhenTheFileIsDone)
     char buf[4096];
     for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
         skrivet.append(buf, static_cast<std::size_t>(n));
-    ::close(slave);
-    ::close(master);
 
     ASSERT_NE(skrivet.find(" %"), std::string::npos) << "no progress line was shown";
     EXPECT_EQ(terminalSkarm(skrivet, 80), std::vector<std::string>{}) << skrivet;
+
+    // Not on a dumb terminal, and not when asked to be quiet.
+    for (const char* hur : {"TERM=dumb", "-q"}) {
+        const bool miljo = std::string(hur).starts_with("TERM");
+        const Korning tyst = kor((miljo ? "" : std::string(hur) + " ") + q(film), {}, terminal, "/dev/null",
+                                 miljo ? hur : "");
+        EXPECT_EQ(tyst.status, 0) << hur;
+        std::string visat;
+        for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+            visat.append(buf, static_cast<std::size_t>(n));
+        EXPECT_EQ(visat, "") << hur;
+    }
+    ::close(slave);
+    ::close(master);
 }
 
 } // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// The names klippvy-check is to check, in the order given: names from the
+// command line, names read from --files-from lists, and with --recursive
+// the files beneath each folder.
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+
+namespace cli {
+
+struct Inmatning {
+    std::vector<std::string> filer;
+    bool listaOlast = false;   // a --files-from list could not be read (usage fault)
+    bool katalogOlast = false; // a folder beneath could not be read
+};
+
+// Reports what cannot be read through meddela().
+Inmatning filerAttKolla(const Flaggor& flaggor);
+
+} // namespace cli

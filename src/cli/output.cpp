@@ -1,0 +1,111 @@
+#include "cli/output.h"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "build_config.h"
+#include "platform/utf8.h"
+
+namespace cli {
+
+std::string enRad(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out.push_back(' ');
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            out.push_back(' ');
+            ++i;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
+void meddela(const std::string& text)
+{
+    std::string enkel;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        enkel.push_back(text[i]);
+    }
+    const std::string rad = "klippvy-check: " + enRad(enkel) + "\n";
+    std::fwrite(rad.data(), 1, rad.size(), stderr);
+    std::fflush(stderr);
+}
+
+namespace {
+
+bool arUtf8(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        const std::size_t n = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : platform::decodeUtf8(text, i, cp);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string hex(const std::string& bytes)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const char b : bytes) {
+        out += kHex[static_cast<unsigned char>(b) >> 4];
+        out += kHex[static_cast<unsigned char>(b) & 0xF];
+    }
+    return out;
+}
+
+// A number the check did not find (the record's 0 or -1) is null.
+nlohmann::json kant(long long value, long long okand)
+{
+    return value == okand ? nlohmann::json(nullptr) : nlohmann::json(value);
+}
+
+} // namespace
+
+std::string jsonBorjan()
+{
+    return "{\"format_version\":" + std::to_string(kJsonFormat) +
+           ",\"program\":\"klippvy-check\",\"program_version\":\"" KLIPPVY_VERSION "\",\"files\":[";
+}
+
+std::string jsonSlut()
+{
+    return "]}\n";
+}
+
+std::string jsonFil(const std::vector<std::string>& rad, const TFilmInfo& info, const std::string& fel)
+{
+    const bool oppnad = rad.size() > 1 && !rad[1].empty();
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    j["FilNamn"] = info.FilNamn;
+    j["FilNamn_hex"] = arUtf8(info.FilNamn) ? nlohmann::json(nullptr) : nlohmann::json(hex(info.FilNamn));
+    j["error"] = fel.empty() ? nlohmann::json(nullptr) : nlohmann::json(fel);
+    j["Rad"] = rad;
+    j["Storlek"] = oppnad ? nlohmann::json(info.StorlekHel) : nlohmann::json(nullptr);
+    j["Codec"] = info.Codec;
+    j["AntalLjud"] = kant(info.AntalLjud, -1);
+    j["Bredd"] = kant(info.Bredd, 0);
+    j["Hojd"] = kant(info.Hojd, 0);
+    j["Fps"] = info.Fps > 0 ? nlohmann::json(info.Fps) : nlohmann::json(nullptr);
+    j["Langd"] = kant(info.Langd, 0);
+    j["Frames"] = kant(info.Frames, 0);
+    j["LjudTagg"] = kant(info.LjudTagg, -1);
+    j["LjudNamn"] = info.LjudNamn;
+    // Bytes that are not UTF-8 (only a file name can hold them) become
+    // U+FFFD; FilNamn_hex keeps the name's bytes.
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+} // namespace cli

@@ -1,0 +1,33 @@
+#pragma once
+// The progress line of a long scan on a terminal: the gauge's percentage and
+// the file's name, at most ten times a second, wiped when the file is done.
+// The line is written with the terminal's automatic wrap turned off, so a
+// name wider than the terminal is cut at its edge instead of running onto
+// lines that the wipe would leave behind; the percentage comes first so that
+// it stays in sight.
+#include <chrono>
+#include <string>
+
+namespace cli {
+
+class Forlopp {
+public:
+    // Shown only when on is true.
+    explicit Forlopp(bool on) : pa_(on) {}
+
+    void borja(const std::string& fil);
+    void uppdatera(int procent);
+    void sudda();
+
+private:
+    bool pa_;
+    bool visad_ = false;
+    std::string fil_;
+    std::chrono::steady_clock::time_point senast_{};
+};
+
+// Whether a progress line belongs on standard error: a terminal that is not
+// a dumb one.
+bool forloppPassar();
+
+} // namespace cli

@@ -1,0 +1,27 @@
+#include "shell/codec_list.h"
+
+#include "build_config.h"
+#include "platform/system.h"
+
+std::vector<std::string> KodlistansKataloger()
+{
+    const std::string beside = platform::executableDirectory();
+    return {beside, beside + KLIPPVY_DATA_FROM_PROGRAMS + platform::pathSeparator()};
+}
+
+std::string HittaKodlistan()
+{
+    for (const std::string& folder : KodlistansKataloger()) {
+        const std::string found = platform::findFileIgnoringCase(folder + "Codecs.dat");
+        if (!found.empty())
+            return found;
+    }
+    return {};
+}
+
+std::string KodlistanSaknasText()
+{
+    const std::vector<std::string> folders = KodlistansKataloger();
+    return "Hittar inte codec-listan Codecs.dat, varken i \"" + folders[0] + "\" eller i \"" + folders[1] +
+           "\". AVI-filernas CODEC kan bara namnges efter de installerade codec-drivrutinerna.";
+}
