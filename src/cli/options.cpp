@@ -113,9 +113,10 @@ std::optional<std::string> tolka(const std::vector<std::string>& argument, Flagg
             // One or more short flags; one that takes a value takes the rest
             // of the word, or else the next word.
             for (std::size_t k = 1; k < a.size(); ++k) {
+                const std::string kort{'-', a[k]};
                 const Flagg* f = hittaKort(a[k]);
                 if (f == nullptr)
-                    return "okänd flagga \"-" + std::string(1, a[k]) + "\"";
+                    return "okänd flagga \"" + kort + "\"";
                 if (f->sort == Sort::Flagga) {
                     satt(*f, nullptr, ut);
                     continue;
@@ -126,7 +127,7 @@ std::optional<std::string> tolka(const std::vector<std::string>& argument, Flagg
                 else if (i + 1 < argument.size())
                     varde = argument[++i];
                 else
-                    return "-" + std::string(1, a[k]) + " behöver ett värde";
+                    return kort + " behöver ett värde";
                 if (auto fel = satt(*f, &varde, ut))
                     return fel;
                 break;
