@@ -18,7 +18,7 @@ if [ "${1:-}" = "--test" ]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth
+    xvfb xauth python3-xlib
     # the desktop entry, the metainfo, the JSON schema and the package
     desktop-file-utils appstream python3-jsonschema dpkg-dev file lintian
   )
