@@ -1,6 +1,8 @@
 // The popup of the film list and the codec information it opens.
 #include "info/info_form.h"
+#include "catalogue/codec.h"
 #include "platform/application.h"
+#include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/version_info.h"
 #include "shell/avi_form.h"
@@ -23,6 +25,8 @@ FilVersionSvar FilVersion(const std::string& path)
 }
 
 namespace {
+
+const char* const kLankTips = "Klicka för att gå till hemsidan";
 
 // The first catalogue entry named by the row's codec text. A row of a
 // running batch that has not been examined has no codec text yet and names
@@ -73,8 +77,10 @@ void TAviForm::InfoClick()
     f.FilLBL.setCaption(film);
     f.CodecLBL.setCaption(e->Namn + "  (FourCC-id: " + e->FourCC + ")");
     const std::string driver = SystemKatalog + e->DLL;
-    // Windows finds a file whatever the case of its name.
-    const std::string installed = platform::findFileIgnoringCase(driver);
+    // Windows finds a file whatever the case of its name. A name that would
+    // lead out of the system directory names no driver there.
+    const std::string installed =
+        ArFilnamnISystemkatalogen(e->DLL) ? platform::findFileIgnoringCase(driver) : std::string();
     if (!installed.empty()) {
         f.CodecStatLBL.setCaption("Finns installerad på datorn");
         const FilVersionSvar v = FilVersion(installed);
@@ -86,6 +92,9 @@ void TAviForm::InfoClick()
         f.CodecVerLBL.setCaption("");
     }
     f.CodecStatLBL.setCaption(f.CodecStatLBL.caption() + "  (" + driver + ")");
+    // The tooltip shows what the browser would be handed.
+    const std::string adress = platform::browserAddress(e->Homepage);
+    f.CodecWWWLBL.setHint(adress.empty() ? std::string(kLankTips) : kLankTips + std::string(": ") + adress);
     if (!e->Homepage.empty()) {
         f.CodecWWWLBL.setCaption(e->Homepage);
         f.CodecWWWLBL.setEnabled(true);

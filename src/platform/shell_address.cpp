@@ -19,13 +19,22 @@ bool isSpaceOrControl(std::uint32_t c)
         || c == 0xFEFF;
 }
 
-// Whether text is valid UTF-8 without whitespace or control characters.
+// The marks and overrides that change the direction text is shown in: with
+// them an address can read as another.
+bool isBidirectionalControl(std::uint32_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+// Whether text is valid UTF-8 without whitespace, control characters or
+// direction controls.
 bool isPrintableUtf8(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
         char32_t c = 0;
         const std::size_t length = decodeUtf8(text, i, c);
-        if (length == 0 || isSpaceOrControl(c))
+        if (length == 0 || isSpaceOrControl(c) || isBidirectionalControl(c))
             return false;
         i += length;
     }
@@ -34,21 +43,33 @@ bool isPrintableUtf8(std::string_view text)
 
 constexpr std::string_view wwwPrefix = "www.";
 
+// Whether the part of an address after its scheme names a host the way it
+// reads: a host that is there and does not begin with "-", and no user part
+// ("www.@evil.example" opens evil.example).
+bool hasPlainHost(std::string_view rest)
+{
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (authority.find('@') != std::string_view::npos)
+        return false;
+    std::string_view host = authority;
+    if (host.starts_with('['))
+        host = host.substr(0, host.find(']') + 1);   // an IPv6 literal, its colons included
+    else
+        host = host.substr(0, host.find(':'));
+    return !host.empty() && host.front() != '-' && host.front() != '.';
+}
+
 } // namespace
 
 bool isWebAddress(const std::string& address)
 {
     if (!isPrintableUtf8(address))
         return false;
-    for (const std::string_view scheme : {"http://", "https://", "ftp://"}) {
-        if (startsWithIgnoringAsciiCase(address, scheme)) {
-            // A host must follow.
-            const std::string_view rest = std::string_view(address).substr(scheme.size());
-            return !rest.empty() && rest.front() != '/' && rest.front() != '?'
-                && rest.front() != '#';
-        }
-    }
-    return startsWithIgnoringAsciiCase(address, wwwPrefix) && address.size() > wwwPrefix.size();
+    for (const std::string_view scheme : {"http://", "https://", "ftp://"})
+        if (startsWithIgnoringAsciiCase(address, scheme))
+            return hasPlainHost(std::string_view(address).substr(scheme.size()));
+    return startsWithIgnoringAsciiCase(address, wwwPrefix) && address.size() > wwwPrefix.size() &&
+           hasPlainHost(address);
 }
 
 std::string browserAddress(const std::string& address)

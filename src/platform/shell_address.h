@@ -3,10 +3,10 @@
 // desktop's browser, so the checks are made once for every system.
 #include <string>
 
+#include "platform/shell.h"
+
 namespace platform {
 
-// The address to open for a web address (isWebAddress): as given, or with
-// "http://" before one that begins with "www.". Empty for any other text.
-std::string browserAddress(const std::string& address);
+// browserAddress (platform/shell.h) gives the address to open.
 
 } // namespace platform

@@ -164,6 +164,41 @@ TEST_F(CodecInfoTest, MissingDriverAndEmptyDriverName)
     EXPECT_FALSE(d.CodecWWWLBL.enabled());
 }
 
+// A driver name is a file name in the system directory: one that leads out
+// of it names no installed driver, even where a file is at the end of it.
+TEST_F(CodecInfoTest, DriverNameThatLeadsOutOfTheSystemDirectoryIsNotInstalled)
+{
+    std::filesystem::create_directories(systemDir());
+    skriv("prefix/drive_c/windows/outside.dll", "MZ");
+    const char* const names[] = {"../outside.dll", "..\\outside.dll", "..", "C:outside.dll", "/etc/passwd"};
+    std::string codecs;
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        codecs += "[C00" + std::to_string(i) + "]\nDesc=Codec " + std::to_string(i) + "\nDLL=" + names[i] + "\n";
+    TAviForm& f = makeForm(codecs);
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(names[i]);
+        addRow(f, "/film/a.avi", "Codec " + std::to_string(i));
+        f.Info.userClick();
+        EXPECT_EQ(InfoFrm->CodecStatLBL.caption().rfind("Finns INTE installerad på datorn  (", 0), 0u)
+            << InfoFrm->CodecStatLBL.caption();
+        EXPECT_EQ(InfoFrm->CodecVerLBL.caption(), "");
+    }
+}
+
+// The link's tooltip shows the address the browser would be handed, and
+// only the plain text for one that is refused.
+TEST_F(CodecInfoTest, LinkTooltipShowsTheAddressOpened)
+{
+    std::filesystem::create_directories(systemDir());
+    TAviForm& f = makeForm("[AAAA]\nDesc=A\nHomepage=www.example.org\n[BBBB]\nDesc=B\nHomepage=www.@evil.example\n");
+    addRow(f, "/film/a.avi", "A");
+    f.Info.userClick();
+    EXPECT_EQ(InfoFrm->CodecWWWLBL.hint(), "Klicka för att gå till hemsidan: http://www.example.org");
+    addRow(f, "/film/b.avi", "B");
+    f.Info.userClick();
+    EXPECT_EQ(InfoFrm->CodecWWWLBL.hint(), "Klicka för att gå till hemsidan");
+}
+
 TEST_F(CodecInfoTest, NoMatchingEntryGivesTheMessage)
 {
     TAviForm& f = formWithCodecs();

@@ -58,10 +58,26 @@ TEST(WebAddress, OnlyPlainWebAddressesPass)
         {"http://example.org/\xed\xa0\x80", false},   // a surrogate
         {"http://example.org/\xf0\x9f\x8e\xac", true},
         {"www.example.org\r\n", false},
+        // Addresses that read as another, or whose host the opener could
+        // take for something else.
+        {"www.@evil.example", false},
+        {"http://www.example.org@evil.example/", false},
+        {"https://user:pw@example.org", false},
+        {"http://-evil.example", false},
+        {"http://.example.org", false},
+        {"http://:80/", false},
+        {"http://example.org\xe2\x80\xae/gro.live", false},   // right-to-left override
+        {"http://\xe2\x81\xa7" "example.org", false},         // isolate
+        {"http://example.org\xe2\x80\x8f", false},            // right-to-left mark
+        {"http://example.org:8080/a@b", true},
+        {"http://[::1]:8080/", true},
+        {"www.example.org/a@b", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::isWebAddress(c.address), c.web) << '"' << c.address << '"';
     EXPECT_FALSE(platform::isWebAddress(std::string("http://example.org/\0x", 21)));
+    EXPECT_EQ(platform::browserAddress("www.example.org"), "http://www.example.org");
+    EXPECT_EQ(platform::browserAddress("www.@evil.example"), "");
 }
 
 std::string readAll(const fs::path& path)
