@@ -18,7 +18,7 @@ void Utf16Decoder::unit(std::uint32_t u)
         } else if (lone_ == LoneSurrogates::KeepEscapedBytes && u >= 0xDC80 && u <= 0xDCFF) {
             out_.push_back(static_cast<char>(u - 0xDC00));
         } else {
-            appendUtf8(out_, 0xFFFD);
+            appendUtf8(out_, lone_ == LoneSurrogates::KeepCodePoints ? u : 0xFFFD);
         }
         return;
     }
@@ -29,7 +29,7 @@ void Utf16Decoder::unit(std::uint32_t u)
 void Utf16Decoder::flush()
 {
     if (high_ != 0)
-        appendUtf8(out_, 0xFFFD);
+        appendUtf8(out_, lone_ == LoneSurrogates::KeepCodePoints ? high_ : 0xFFFD);
     high_ = 0;
 }
 
@@ -48,15 +48,17 @@ std::string fromUtf16(std::string_view bytes, ByteOrder order, LoneSurrogates lo
     return out;
 }
 
-std::vector<std::uint16_t> toUtf16Units(std::string_view s)
+std::vector<std::uint16_t> toUtf16Units(std::string_view s, InvalidBytes invalid, Utf8Form form)
 {
     std::vector<std::uint16_t> units;
     units.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
         char32_t cp = 0;
-        const std::size_t len = decodeUtf8(s, i, cp);
+        const std::size_t len = decodeUtf8(s, i, cp, form);
         if (len == 0) {
-            units.push_back(static_cast<std::uint16_t>(0xDC00 + static_cast<unsigned char>(s[i])));
+            units.push_back(invalid == InvalidBytes::Replace
+                                ? std::uint16_t{0xFFFD}
+                                : static_cast<std::uint16_t>(0xDC00 + static_cast<unsigned char>(s[i])));
             ++i;
             continue;
         }

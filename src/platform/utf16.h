@@ -5,12 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace platform {
 
-// What a lone surrogate becomes: U+FFFD, or, with KeepEscapedBytes, for a
-// lone low surrogate 0xDC80..0xDCFF the byte it carries (how toUtf16Units
-// keeps text that was not UTF-8); other lone surrogates are still U+FFFD.
-enum class LoneSurrogates { Replace, KeepEscapedBytes };
+// What a lone surrogate becomes: U+FFFD (Replace); with KeepEscapedBytes,
+// for a lone low surrogate 0xDC80..0xDCFF the byte it carries (how
+// toUtf16Units keeps text that was not UTF-8), other lone surrogates still
+// U+FFFD; with KeepCodePoints, itself in generalised UTF-8.
+enum class LoneSurrogates { Replace, KeepEscapedBytes, KeepCodePoints };
 
 // Appends UTF-16 code units, one at a time, to a UTF-8 text; a high and a
 // low surrogate in a row join into one character.
@@ -37,8 +40,12 @@ enum class ByteOrder { LittleEndian, BigEndian };
 std::string fromUtf16(std::string_view bytes, ByteOrder order,
                       LoneSurrogates lone = LoneSurrogates::Replace);
 
-// UTF-8 to UTF-16 code units; a byte that is not part of a well-formed
-// sequence becomes the lone surrogate 0xDC00 + byte.
-std::vector<std::uint16_t> toUtf16Units(std::string_view s);
+// What toUtf16Units makes of a byte that is not part of a well-formed
+// sequence: the lone surrogate 0xDC00 + byte (Escape), or U+FFFD.
+enum class InvalidBytes { Escape, Replace };
+
+// UTF-8 (of the given form) to UTF-16 code units.
+std::vector<std::uint16_t> toUtf16Units(std::string_view s, InvalidBytes invalid = InvalidBytes::Escape,
+                                        Utf8Form form = Utf8Form::Strict);
 
 } // namespace platform

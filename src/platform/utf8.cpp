@@ -21,7 +21,7 @@ void appendUtf8(std::string& out, char32_t cp)
     }
 }
 
-std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp)
+std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp, Utf8Form form)
 {
     const auto b0 = static_cast<unsigned char>(s[i]);
     std::size_t len = 0;
@@ -46,7 +46,9 @@ std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp)
             return 0;
         cp = (cp << 6) | (b & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    if (cp < min || cp > 0x10FFFF)
+        return 0;
+    if (form == Utf8Form::Strict && cp >= 0xD800 && cp <= 0xDFFF)
         return 0;
     return len;
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ascii_case.h"
 #include "platform/scope_guard.h"
@@ -75,6 +76,23 @@ TEST(Utf16, DecodesPairsAndLoneSurrogatesAsTheCallerAsks)
     for (const auto& c : cases)
         EXPECT_EQ(platform::fromUtf16(c.bytes, c.order, c.lone), c.expected)
             << testing::PrintToString(c.bytes);
+}
+
+// Generalised UTF-8 carries lone surrogates: a name that is not valid UTF-16
+// goes to UTF-8 and back unchanged.
+TEST(Utf16, LoneSurrogatesSurviveTheRoundTripThroughGeneralisedUtf8)
+{
+    const std::vector<std::uint16_t> name = {'a', 0xD800, 'b', 0xDFFF, 0xD83C, 0xDFAC, 0xDBFF};
+    std::string text;
+    platform::Utf16Decoder decoder(text, LoneSurrogates::KeepCodePoints);
+    for (const std::uint16_t unit : name)
+        decoder.unit(unit);
+    decoder.flush();
+    EXPECT_EQ(text, "a\xed\xa0\x80" "b\xed\xbf\xbf\U0001F3AC\xed\xaf\xbf");
+    EXPECT_EQ(platform::toUtf16Units(text, platform::InvalidBytes::Replace, platform::Utf8Form::Generalized), name);
+    // Strict UTF-8 takes the surrogates' bytes for bytes that are no text.
+    const std::vector<std::uint16_t> replaced = {'a', 0xFFFD, 0xFFFD, 0xFFFD, 'b'};
+    EXPECT_EQ(platform::toUtf16Units("a\xed\xa0\x80" "b", platform::InvalidBytes::Replace), replaced);
 }
 
 TEST(Utf16, TextThatIsNotUtf8SurvivesTheRoundTrip)
