@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds, and runs every test.
 # With --sanitize: the same in build-sanitize/, under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer. With --win32: the Windows build and its tests
+# under Wine (tools/test-win32.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = "--win32" ]; then
+  exec tools/test-win32.sh
+fi
 tools/setup.sh --test
 dir=build
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLIPPVY_TESTS=ON -DKLIPPVY_BENCH=ON)

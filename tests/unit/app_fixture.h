@@ -12,7 +12,9 @@
 #include "info/info_form.h"
 #include "inspect/mpeg_scanner.h"
 #include "platform/headless/headless.h"
+#ifndef _WIN32
 #include "platform/posix/wine_registry.h"
+#endif
 #include "shell/avi_form.h"
 #include "test_support.h"
 
@@ -21,7 +23,7 @@ protected:
     AppFixture()
     {
         platform::headless::reset();
-        platform::posix::forgetCachedRegistry();
+        forgetRegistry();
         setMpegEventRoundsForTesting(1);
     }
     ~AppFixture() override
@@ -29,7 +31,7 @@ protected:
         setMpegEventRoundsForTesting(0);
         info_.reset();
         form_.reset();
-        platform::posix::forgetCachedRegistry();
+        forgetRegistry();
         platform::headless::reset();
     }
 
@@ -63,13 +65,20 @@ protected:
     }
 
     std::string codecsPath() const { return sandbox_.file("Codecs.dat"); }
-    std::string prefix() const { return sandbox_.prefix().string(); }
-    std::string config() const { return sandbox_.config().string(); }
+    std::string prefix() const { return testsupport::utf8(sandbox_.prefix()); }
+    std::string config() const { return testsupport::utf8(sandbox_.config()); }
     const testsupport::TempDir& dir() const { return sandbox_.dir(); }
 
     std::unique_ptr<TAviForm> form_;
     std::unique_ptr<TInfoFrm> info_;
 
 private:
+    static void forgetRegistry()
+    {
+#ifndef _WIN32
+        platform::posix::forgetCachedRegistry();
+#endif
+    }
+
     testsupport::Sandbox sandbox_;
 };

@@ -59,7 +59,9 @@ TEST_F(CloseDuringWorkTest, ClosingMidScanStoresTheSettingsAndEndsTheBatch)
     EXPECT_FALSE(f.Status.showText());
     EXPECT_TRUE(headless::messageBoxes().empty());
 
+#ifndef _WIN32
     platform::posix::forgetCachedRegistry();
+#endif
     platform::Registry reg(platform::RootKey::LocalMachine);
     ASSERT_TRUE(reg.openKeyReadOnly("\\Software\\Kanalgrus\\Klippvu"));
     EXPECT_EQ(reg.readInteger("CheckMPEG"), 1);

@@ -269,10 +269,14 @@ TEST_F(FileCheckTest, FileThatCannotBeOpenedSaysSoInItsRowAndRaises)
     const std::string missing = dir().file("missing.avi");
     const std::string directory = dir().file("mapp.avi");
     fs::create_directory(directory);
+    std::vector<std::string> paths{missing, directory};
+#ifndef _WIN32
     const std::string fifo = dir().file("fifo.mpg");
     ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
+    paths.push_back(fifo);
+#endif
 
-    for (const std::string& path : {missing, directory, fifo}) {
+    for (const std::string& path : paths) {
         const int row = form().FilmLista.addRow(path);
         EXPECT_THROW(form().KollaFil(path, row), platform::Error) << path;
         EXPECT_EQ(form().FilmLista.caption(row), path);

@@ -9,7 +9,24 @@
 #include <random>
 #include <string>
 
+#ifdef _WIN32
+#include "win32_registry_support.h"
+#endif
+
 namespace testsupport {
+
+// A path as the platform layer takes it (UTF-8), and back: on Windows the
+// narrow form of a path is the ANSI code page, not UTF-8.
+inline std::string utf8(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+inline std::filesystem::path fsPath(const std::string& utf8Path)
+{
+    return std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end()));
+}
 
 class TempDir {
 public:
@@ -31,7 +48,7 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string file(const std::string& name) const { return utf8(path_ / fsPath(name)); }
 
 private:
     std::filesystem::path path_;
@@ -43,19 +60,26 @@ public:
     {
         if (const char* old = std::getenv(name))
             old_ = old;
-        ::setenv(name, value.c_str(), 1);
+        set(name, value.c_str());
     }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
+    ~ScopedEnv() { set(name_, old_ ? old_->c_str() : nullptr); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
+    // No value removes the variable; on Windows so does an empty one.
+    static void set(const char* name, const char* value)
+    {
+#ifdef _WIN32
+        ::_putenv_s(name, value ? value : "");
+#else
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+#endif
+    }
+
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -63,13 +87,14 @@ private:
 // A temporary directory with a Wine prefix (prefix/) and a settings
 // directory (config/) of its own, which WINEPREFIX and XDG_CONFIG_HOME name
 // while it lives, so nothing reads or writes the user's registry. Neither
-// directory is made.
+// directory is made. On Windows the process gets a private registry
+// instead.
 class Sandbox {
 public:
     explicit Sandbox(const std::filesystem::path& base = std::filesystem::temp_directory_path())
         : dir_(base),
-          prefixEnv_("WINEPREFIX", prefix().string()),
-          configEnv_("XDG_CONFIG_HOME", config().string())
+          prefixEnv_("WINEPREFIX", utf8(prefix())),
+          configEnv_("XDG_CONFIG_HOME", utf8(config()))
     {
     }
 
@@ -83,18 +108,21 @@ private:
     TempDir dir_;
     ScopedEnv prefixEnv_;
     ScopedEnv configEnv_;
+#ifdef _WIN32
+    win32test::PrivateRegistry registry_;
+#endif
 };
 
 inline void writeFile(const std::string& path, const std::string& bytes)
 {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::filesystem::create_directories(fsPath(path).parent_path());
+    std::ofstream out(fsPath(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::string readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(fsPath(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
