@@ -11,7 +11,7 @@ shared="$repo/../shared"
 
 tools/build-win32.sh -DKLIPPVY_TESTS=ON
 # The Linux checker, which the comparison runs beside the Windows one.
-tools/setup.sh
+tools/setup.sh --test
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target klippvy-check -j"$(nproc)"
 
