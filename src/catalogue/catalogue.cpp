@@ -1,30 +1,48 @@
 // The codec catalogue: entries from Codecs.dat, merged with the registry,
 // and the lookup of a FourCC.
+#include "catalogue/codec_catalogue.h"
+
 #include "platform/ascii_case.h"
 #include "platform/ini_file.h"
-#include "shell/avi_form.h"
+#include "platform/registry.h"
 
-void TAviForm::FyllKatalog(const platform::IniFile& codecsDat)
+void sizeForCodecsDat(std::vector<TCodec>& entries, std::int32_t& count, const platform::IniFile& codecsDat)
 {
-    const auto& sektioner = codecsDat.sections();
-    for (std::size_t i = 0; i < sektioner.size(); ++i) {
-        TCodec& e = Codecs[i];
-        const std::string& s = sektioner[i];
+    entries.assign(codecsDat.sections().size(), TCodec{});
+    count = static_cast<std::int32_t>(codecsDat.sections().size());
+}
+
+void fillFromCodecsDat(std::vector<TCodec>& entries, const platform::IniFile& codecsDat)
+{
+    const auto& sections = codecsDat.sections();
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        TCodec& e = entries[i];
+        const std::string& s = sections[i];
         e.FourCC = s;
         e.DLL = codecsDat.readString(s, "DLL", "Unknown");
         e.Provider = codecsDat.readString(s, "Provider", "Unknown");
         e.Homepage = codecsDat.readString(s, "Homepage", "Unknown");
-        SlaSammanMedRegistret(e);
+        mergeWithRegistry(e);
         if (e.Namn.empty())
             e.Namn = codecsDat.readString(s, "Desc", "Unknown");
     }
 }
 
-std::string TAviForm::CodecNamn(const std::string& fourcc) const
+std::string codecName(const std::vector<TCodec>& entries, std::int32_t count, const std::string& fourcc)
 {
-    std::string namn = "Okänd CODEC [" + fourcc + "]";
-    for (std::int32_t i = 0; i < AntalCodecs; ++i)
-        if (platform::equalsIgnoringAsciiCase(Codecs[static_cast<std::size_t>(i)].FourCC, fourcc))
-            namn = Codecs[static_cast<std::size_t>(i)].Namn;
-    return namn;
+    std::string name = "Okänd CODEC [" + fourcc + "]";
+    for (std::int32_t i = 0; i < count; ++i)
+        if (platform::equalsIgnoringAsciiCase(entries[static_cast<std::size_t>(i)].FourCC, fourcc))
+            name = entries[static_cast<std::size_t>(i)].Namn;
+    return name;
+}
+
+void buildCatalogue(CodecCatalogue& catalogue, const std::string& codecsPath)
+{
+    const platform::IniFile codecsDat(codecsPath);
+    sizeForCodecsDat(catalogue.entries, catalogue.count, codecsDat);
+    // The registry as it is now, read once for every entry.
+    const platform::RegistrySnapshot registry;
+    fillFromCodecsDat(catalogue.entries, codecsDat);
+    addInstalledCodecs(catalogue.entries, catalogue.count);
 }

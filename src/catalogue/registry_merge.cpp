@@ -3,10 +3,10 @@
 // Codecs.dat does not list are added.
 #include <unordered_set>
 
+#include "catalogue/codec_catalogue.h"
 #include "platform/ascii_case.h"
 #include "platform/registry.h"
 #include "platform/utf8.h"
-#include "shell/avi_form.h"
 
 namespace {
 const std::string kIcm = "\\System\\CurrentControlSet\\Control\\MediaResources\\icm\\";
@@ -24,7 +24,7 @@ void lasVfw(const platform::Registry& reg, TCodec& e)
 }
 } // namespace
 
-void TAviForm::SlaSammanMedRegistret(TCodec& e)
+void mergeWithRegistry(TCodec& e)
 {
     platform::Registry maskin(platform::RootKey::LocalMachine);
     if (maskin.openKeyReadOnly(kVfw + e.FourCC)) {
@@ -39,7 +39,7 @@ void TAviForm::SlaSammanMedRegistret(TCodec& e)
     }
 }
 
-void TAviForm::HittaInstallerade()
+void addInstalledCodecs(std::vector<TCodec>& entries, std::int32_t& count)
 {
     platform::Registry reg(platform::RootKey::LocalMachine);
     if (!reg.keyHasFullAccess(kIcm) || !reg.openKeyReadOnly(kIcm))
@@ -50,8 +50,8 @@ void TAviForm::HittaInstallerade()
     // The codes of the catalogue as the case-blind comparison sees them, so
     // that a registry with very many codecs does not make this quadratic.
     std::unordered_set<std::string> kanda;
-    for (std::int32_t i = 0; i < AntalCodecs; ++i)
-        kanda.insert(platform::lowerAscii(Codecs[static_cast<std::size_t>(i)].FourCC));
+    for (std::int32_t i = 0; i < count; ++i)
+        kanda.insert(platform::lowerAscii(entries[static_cast<std::size_t>(i)].FourCC));
 
     for (const std::string& n : namn) {
         const std::string kod = platform::utf8Substring(n, 5, 4);
@@ -60,10 +60,10 @@ void TAviForm::HittaInstallerade()
         kanda.insert(platform::lowerAscii(kod));
         // Appended and counted before it is filled: a value that raises
         // leaves the entry in the catalogue, as far as it was read.
-        Codecs.push_back(TCodec{});
-        ++AntalCodecs;
-        Codecs.back().FourCC = kod;
-        lasVfw(reg, Codecs.back());
+        entries.push_back(TCodec{});
+        ++count;
+        entries.back().FourCC = kod;
+        lasVfw(reg, entries.back());
         reg.closeKey();
     }
 }

@@ -2,7 +2,6 @@
 
 #include "platform/application.h"
 #include "platform/shell.h"
-#include "shell/avi_form.h"
 
 namespace {
 

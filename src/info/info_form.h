@@ -34,13 +34,5 @@ public:
     void CodecWWWLBLClick();
 };
 
-struct FilVersionSvar {
-    bool hittad = false;
-    int major = 0;
-    int minor = 0;
-    int release = 0;
-    int build = 0;
-};
-
-// The fixed file version of an executable file.
-FilVersionSvar FilVersion(const std::string& path);
+// The one codec dialog, reachable from everywhere.
+extern TInfoFrm* InfoFrm;

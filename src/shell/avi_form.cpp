@@ -1,5 +1,6 @@
 #include "shell/avi_form.h"
 
+#include "info/codec_info_texts.h"
 #include "platform/application.h"
 #include "platform/events.h"
 #include "platform/ini_file.h"
@@ -115,9 +116,7 @@ void TAviForm::FormCreate()
 
 void TAviForm::SattSystemKatalog()
 {
-    SystemKatalog = platform::systemDirectory();
-    if (SystemKatalog.empty() || SystemKatalog.back() != platform::pathSeparator())
-        SystemKatalog.push_back(platform::pathSeparator());
+    SystemKatalog = driverDirectory();
 }
 
 void TAviForm::Upptagen(bool busy)

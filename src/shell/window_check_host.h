@@ -4,18 +4,14 @@
 #include <cstdint>
 #include <string>
 
-#include "inspect/codec_lookup.h"
+#include "catalogue/codec_catalogue.h"
 #include "inspect/file_check.h"
 #include "shell/avi_form.h"
 
 // Names codecs through the window's catalogue.
-class WindowCodecLookup : public CodecLookup {
+class WindowCodecLookup : public CatalogueLookup {
 public:
-    explicit WindowCodecLookup(const TAviForm& form) : form_(form) {}
-    std::string codecName(const std::string& fourcc) const override { return form_.CodecNamn(fourcc); }
-
-private:
-    const TAviForm& form_;
+    explicit WindowCodecLookup(const TAviForm& form) : CatalogueLookup(form.Codecs, form.AntalCodecs) {}
 };
 
 class WindowCheckHost : public CheckHost {
