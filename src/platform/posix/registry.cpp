@@ -14,6 +14,7 @@
 #include "platform/posix/wine_registry.h"
 #include "platform/posix/wine_registry_file.h"
 #include "platform/registry.h"
+#include "platform/registry_texts.h"
 #include "platform/utf16.h"
 
 namespace platform {
@@ -30,11 +31,6 @@ const char* fileName(RootKey root)
 bool writable(const std::string& path)
 {
     return ::access(path.c_str(), W_OK) == 0;
-}
-
-std::string rootName(RootKey root)
-{
-    return root == RootKey::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
 }
 
 using FileChange = std::function<std::string(const RegistryFile&)>;
@@ -136,11 +132,8 @@ struct Registry::Impl {
             return posix::normalizeRegistryPath(p);
         return posix::normalizeRegistryPath(path + "\\" + p);
     }
-    std::string keyText() const { return path.empty() ? rootName(root) : rootName(root) + "\\" + path; }
-    std::string valueText(const std::string& name) const
-    {
-        return "Värdet \"" + name + "\" i registernyckeln \"" + keyText() + "\"";
-    }
+    std::string keyText() const { return registryKeyText(root, path); }
+    std::string valueText(const std::string& name) const { return registryValueText(root, path, name); }
 };
 
 Registry::Registry(RootKey root) : impl_(std::make_unique<Impl>())
@@ -223,13 +216,11 @@ std::int32_t Registry::readInteger(const std::string& name) const
     const posix::RegistryLayers l = posix::loadLayers(impl_->root);
     const RegistryValue* v = l.findValue(impl_->path, name);
     if (v == nullptr)
-        throw Error(impl_->valueText(name) + " finns inte");
+        failValueMissing(impl_->valueText(name));
     if (v->type != posix::kRegDword || v->text)
-        throw Error(impl_->valueText(name) + " är av typen " + posix::registryTypeName(v->type) +
-                    ", inte ett heltal (REG_DWORD)");
+        failNotInteger(impl_->valueText(name), v->type);
     if (v->data.size() != 4)
-        throw Error(impl_->valueText(name) + " har " + std::to_string(v->data.size()) +
-                    " byte, ett heltal (REG_DWORD) har 4");
+        failIntegerSize(impl_->valueText(name), v->data.size());
     std::uint32_t n = 0;
     for (int k = 3; k >= 0; --k)
         n = (n << 8) | static_cast<unsigned char>(v->data[static_cast<std::size_t>(k)]);
@@ -252,8 +243,7 @@ std::string Registry::readString(const std::string& name) const
     // has data (at least its terminator).
     if (!v->text && v->data.empty())
         return {};
-    throw Error(impl_->valueText(name) + " är av typen " + posix::registryTypeName(v->type) +
-                ", inte en sträng (REG_SZ eller REG_EXPAND_SZ)");
+    failNotString(impl_->valueText(name), v->type);
 }
 
 namespace {
@@ -261,7 +251,7 @@ namespace {
 void writeValue(const Registry::Impl& impl, const RegistryValue& value)
 {
     if (!impl.open || !impl.writable || impl.path.empty())
-        throw Error(impl.valueText(value.name) + " kan inte skrivas: nyckeln är inte öppnad för skrivning");
+        failKeyNotWritable(impl.valueText(value.name));
     changeOwnFile(posix::ownRegistryFile(impl.root),
                   [path = impl.path, value](const RegistryFile& f) { return f.withValue(path, value); });
 }

@@ -8,20 +8,6 @@
 
 namespace platform::posix {
 
-std::string registryTypeName(std::uint32_t type)
-{
-    static const char* const names[] = {
-        "REG_NONE", "REG_SZ", "REG_EXPAND_SZ", "REG_BINARY", "REG_DWORD", "REG_DWORD_BIG_ENDIAN",
-        "REG_LINK", "REG_MULTI_SZ", "REG_RESOURCE_LIST", "REG_FULL_RESOURCE_DESCRIPTOR",
-        "REG_RESOURCE_REQUIREMENTS_LIST", "REG_QWORD",
-    };
-    if (type < sizeof names / sizeof names[0])
-        return names[type];
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "typ 0x%x", type);
-    return buf;
-}
-
 std::string formatRegistryValue(const RegistryValue& value)
 {
     std::string out;

@@ -26,9 +26,6 @@ enum RegistryType : std::uint32_t {
     kRegMultiSz = 7,
 };
 
-// "REG_SZ", "REG_DWORD", ... or "typ 0x..." for the unnamed ones.
-std::string registryTypeName(std::uint32_t type);
-
 struct RegistryValue {
     std::string name;         // UTF-8; empty for the default value "@"
     std::uint32_t type = kRegNone;

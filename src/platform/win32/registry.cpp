@@ -17,6 +17,7 @@
 #include "platform/ascii_case.h"
 #include "platform/error.h"
 #include "platform/registry.h"
+#include "platform/registry_texts.h"
 #include "platform/win32/registry_testing.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide.h"
@@ -29,25 +30,6 @@ bool g_writeDenied[2] = {false, false};
 HKEY rootHandle(RootKey root)
 {
     return root == RootKey::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-}
-
-std::string rootName(RootKey root)
-{
-    return root == RootKey::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
-}
-
-std::string typeName(DWORD type)
-{
-    static const char* const names[] = {
-        "REG_NONE", "REG_SZ", "REG_EXPAND_SZ", "REG_BINARY", "REG_DWORD", "REG_DWORD_BIG_ENDIAN",
-        "REG_LINK", "REG_MULTI_SZ", "REG_RESOURCE_LIST", "REG_FULL_RESOURCE_DESCRIPTOR",
-        "REG_RESOURCE_REQUIREMENTS_LIST", "REG_QWORD",
-    };
-    if (type < sizeof names / sizeof names[0])
-        return names[type];
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "typ 0x%lx", static_cast<unsigned long>(type));
-    return buf;
 }
 
 // A path without its leading, trailing and doubled separators.
@@ -143,11 +125,8 @@ struct Registry::Impl {
     }
 
     HKEY handle() const { return key != nullptr ? key : rootHandle(root); }
-    std::string keyText() const { return path.empty() ? rootName(openRoot) : rootName(openRoot) + "\\" + path; }
-    std::string valueText(const std::string& name) const
-    {
-        return "Värdet \"" + name + "\" i registernyckeln \"" + keyText() + "\"";
-    }
+    std::string keyText() const { return registryKeyText(openRoot, path); }
+    std::string valueText(const std::string& name) const { return registryValueText(openRoot, path, name); }
 
     // The value's type and data; false when it does not exist.
     bool query(const std::string& name, DWORD& type, std::vector<BYTE>& data) const
@@ -251,12 +230,11 @@ std::int32_t Registry::readInteger(const std::string& name) const
     DWORD type = 0;
     std::vector<BYTE> data;
     if (!impl_->query(name, type, data))
-        throw Error(impl_->valueText(name) + " finns inte");
+        failValueMissing(impl_->valueText(name));
     if (type != REG_DWORD)
-        throw Error(impl_->valueText(name) + " är av typen " + typeName(type) + ", inte ett heltal (REG_DWORD)");
+        failNotInteger(impl_->valueText(name), type);
     if (data.size() != 4)
-        throw Error(impl_->valueText(name) + " har " + std::to_string(data.size()) +
-                    " byte, ett heltal (REG_DWORD) har 4");
+        failIntegerSize(impl_->valueText(name), data.size());
     std::uint32_t n = 0;
     for (int k = 3; k >= 0; --k)
         n = (n << 8) | data[static_cast<std::size_t>(k)];
@@ -279,8 +257,7 @@ std::string Registry::readString(const std::string& name) const
     }
     if (data.empty())
         return {};
-    throw Error(impl_->valueText(name) + " är av typen " + typeName(type) +
-                ", inte en sträng (REG_SZ eller REG_EXPAND_SZ)");
+    failNotString(impl_->valueText(name), type);
 }
 
 namespace {
@@ -288,7 +265,7 @@ namespace {
 void writeValue(const Registry::Impl& impl, const std::string& name, DWORD type, const void* data, DWORD size)
 {
     if (impl.key == nullptr || !impl.writable)
-        throw Error(impl.valueText(name) + " kan inte skrivas: nyckeln är inte öppnad för skrivning");
+        failKeyNotWritable(impl.valueText(name));
     const LONG result = ::RegSetValueExW(impl.key, win32::widen(name).c_str(), 0, type,
                                          static_cast<const BYTE*>(data), size);
     if (result != ERROR_SUCCESS)
