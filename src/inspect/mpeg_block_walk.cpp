@@ -32,6 +32,8 @@ struct PortableMask {
         }
         return mask;
     }
+
+    static bool blockHint(const std::uint8_t*, bool) { return true; }
 };
 
 struct Implementation {

@@ -8,7 +8,11 @@
 //   static std::uint64_t at(const std::uint8_t* p, bool picturesOnly);
 // whose bit i is set when p[i..i+2] is 00 00 01 and p[i+3] is 00 (a
 // picture) or, unless picturesOnly, B3 (a sequence header). It may read up
-// to 67 bytes from p.
+// to 67 bytes from p. And
+//   static bool blockHint(const std::uint8_t* b, bool picturesOnly);
+// false only when no position of [0, 500) of the block at b can begin such
+// a code: no pair 01 00 (or, unless picturesOnly, 01 B3) starts at b[2] to
+// b[501]. It may read up to 579 bytes from b.
 #include <cstddef>
 #include <cstdint>
 
@@ -113,7 +117,8 @@ inline WalkResult walkBlocks(const std::uint8_t* data, std::size_t size, std::si
         const std::uint8_t* b = data + s;
         ++r.blocks;
         r.lastBlock = s;
-        const bool accepted = testPositions<Mask>(b, kTestedInFullBlock, state);
+        const bool accepted =
+            Mask::blockHint(b, state.headerFound) && testPositions<Mask>(b, kTestedInFullBlock, state);
         // Most blocks do not end in three zero bytes; keeping that the
         // branch's likely way lets the next block's loads start at once.
         if (__builtin_expect((b[509] | b[510] | b[511]) != 0, 1))

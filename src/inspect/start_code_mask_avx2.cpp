@@ -29,6 +29,22 @@ struct Avx2Mask {
         const __m256i code2 = _mm256_set1_epi8(static_cast<char>(picturesOnly ? 0x00 : 0xB3));
         return thirtyTwo(p, code2) | thirtyTwo(p + 32, code2) << 32;
     }
+
+    // The byte pairs 01 00 and 01 B3 as 16-bit words, at even and odd offsets.
+    static bool blockHint(const std::uint8_t* b, bool picturesOnly)
+    {
+        const __m256i picture = _mm256_set1_epi16(0x0001);
+        const __m256i header = _mm256_set1_epi16(static_cast<short>(0xB301));
+        __m256i any = _mm256_setzero_si256();
+        for (int k = 0; k < 512; k += 32) {
+            const __m256i even = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2 + k));
+            const __m256i odd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 3 + k));
+            any = _mm256_or_si256(any, _mm256_or_si256(_mm256_cmpeq_epi16(even, picture), _mm256_cmpeq_epi16(odd, picture)));
+            if (!picturesOnly)
+                any = _mm256_or_si256(any, _mm256_or_si256(_mm256_cmpeq_epi16(even, header), _mm256_cmpeq_epi16(odd, header)));
+        }
+        return !_mm256_testz_si256(any, any);
+    }
 };
 
 } // namespace

@@ -25,6 +25,22 @@ struct Avx512Mask {
             code |= _mm512_cmpeq_epi8_mask(d, _mm512_set1_epi8(static_cast<char>(0xB3)));
         return prefix & code;
     }
+
+    // The byte pairs 01 00 and 01 B3 as 16-bit words, at even and odd offsets.
+    static bool blockHint(const std::uint8_t* b, bool picturesOnly)
+    {
+        const __m512i picture = _mm512_set1_epi16(0x0001);
+        const __m512i header = _mm512_set1_epi16(static_cast<short>(0xB301));
+        __mmask32 any = 0;
+        for (int k = 0; k < 512; k += 64) {
+            const __m512i even = _mm512_loadu_si512(b + 2 + k);
+            const __m512i odd = _mm512_loadu_si512(b + 3 + k);
+            any |= _mm512_cmpeq_epi16_mask(even, picture) | _mm512_cmpeq_epi16_mask(odd, picture);
+            if (!picturesOnly)
+                any |= _mm512_cmpeq_epi16_mask(even, header) | _mm512_cmpeq_epi16_mask(odd, header);
+        }
+        return any != 0;
+    }
 };
 
 } // namespace

@@ -30,6 +30,22 @@ struct Sse2Mask {
         return sixteen(p, code2) | sixteen(p + 16, code2) << 16 | sixteen(p + 32, code2) << 32 |
                sixteen(p + 48, code2) << 48;
     }
+
+    // The byte pairs 01 00 and 01 B3 as 16-bit words, at even and odd offsets.
+    static bool blockHint(const std::uint8_t* b, bool picturesOnly)
+    {
+        const __m128i picture = _mm_set1_epi16(0x0001);
+        const __m128i header = _mm_set1_epi16(static_cast<short>(0xB301));
+        __m128i any = _mm_setzero_si128();
+        for (int k = 0; k < 512; k += 16) {
+            const __m128i even = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 + k));
+            const __m128i odd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 3 + k));
+            any = _mm_or_si128(any, _mm_or_si128(_mm_cmpeq_epi16(even, picture), _mm_cmpeq_epi16(odd, picture)));
+            if (!picturesOnly)
+                any = _mm_or_si128(any, _mm_or_si128(_mm_cmpeq_epi16(even, header), _mm_cmpeq_epi16(odd, header)));
+        }
+        return _mm_movemask_epi8(any) != 0;
+    }
 };
 
 } // namespace

@@ -1,0 +1,124 @@
+// The MPEG scan of real films made by bench/make_bench_films.sh (in
+// build/bench-films, or the directory in KLIPPVY_BENCH_FILMS), each in the
+// page cache: the scan alone (no window), in GB/s, and its speed as a
+// fraction of a plain read of the same file in 1 MiB pieces, timed in the
+// same run (counter vs_read: 1.0 is as fast as the read). The scan also
+// runs with each build of the start-code search the processor has, and
+// with smaller pieces read at a time.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "inspect/mpeg_block_walk.h"
+#include "inspect/mpeg_scanner.h"
+#include "platform/file_stream.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::int64_t readWhole(const std::string& path, std::size_t piece)
+{
+    platform::FileStream f(path);
+    std::vector<char> buffer(piece);
+    std::int64_t total = 0;
+    while (const std::size_t n = f.read(buffer.data(), buffer.size()))
+        total += static_cast<std::int64_t>(n);
+    return total;
+}
+
+// Seconds for a plain 1 MiB read of the whole file: the median of 15.
+double plainReadSeconds(const std::string& path)
+{
+    static std::map<std::string, double> known;
+    if (auto it = known.find(path); it != known.end())
+        return it->second;
+    std::vector<double> times;
+    for (int i = 0; i < 15; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(readWhole(path, std::size_t(1) << 20));
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return known[path] = times[times.size() / 2];
+}
+
+void scanFilm(benchmark::State& state, const std::string& path, mpegscan::Search search, std::size_t piece)
+{
+    mpegscan::useSearchForTesting(search);
+    setMpegReadSizeForTesting(piece);
+    const auto size = static_cast<std::int64_t>(fs::file_size(path));
+    const double readSeconds = plainReadSeconds(path);
+    ScanProgress quiet;
+    TFilmInfo info;
+    for (auto _ : state) {
+        FilmRow row;
+        info = TFilmInfo{};
+        scanMpeg(path, row, info, quiet);
+        benchmark::DoNotOptimize(info.Frames);
+    }
+    state.counters["frames"] = info.Frames;
+    state.counters["vs_read"] = benchmark::Counter(static_cast<double>(state.iterations()) * readSeconds,
+                                                   benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(state.iterations() * size);
+    setMpegReadSizeForTesting(0);
+    mpegscan::useFastestSearch();
+}
+
+void readFilm(benchmark::State& state, const std::string& path)
+{
+    const auto size = static_cast<std::int64_t>(fs::file_size(path));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readWhole(path, std::size_t(1) << 20));
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+fs::path filmDirectory()
+{
+    if (const char* dir = std::getenv("KLIPPVY_BENCH_FILMS"))
+        return dir;
+    return fs::path(KLIPPVY_SOURCE_DIR) / "build" / "bench-films";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> films;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(filmDirectory(), ec))
+        if (entry.is_regular_file() && entry.path().extension() != ".part")
+            films.push_back(entry.path().string());
+    std::sort(films.begin(), films.end());
+    if (films.empty()) {
+        std::fprintf(stderr, "No films in %s: run bench/make_bench_films.sh first.\n", filmDirectory().c_str());
+        return 1;
+    }
+    const mpegscan::Search fastest = mpegscan::currentSearch();
+    for (const std::string& path : films) {
+        const std::string name = fs::path(path).filename().string();
+        readWhole(path, std::size_t(1) << 20); // into the page cache
+        benchmark::RegisterBenchmark(("Read1MiB/" + name).c_str(), readFilm, path)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("Scan/" + name).c_str(), scanFilm, path, fastest, 0)
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+        for (const mpegscan::Search search : mpegscan::availableSearches())
+            if (search != fastest)
+                benchmark::RegisterBenchmark(("Scan/" + name + "/" + mpegscan::searchName(search)).c_str(), scanFilm,
+                                             path, search, 0)
+                    ->Unit(benchmark::kMillisecond)->UseRealTime();
+        for (const std::size_t piece : {std::size_t(64) << 10, std::size_t(256) << 10})
+            benchmark::RegisterBenchmark(("Scan/" + name + "/reads_of_" + std::to_string(piece >> 10) + "KiB").c_str(),
+                                         scanFilm, path, fastest, piece)
+                ->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
