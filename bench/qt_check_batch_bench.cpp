@@ -9,7 +9,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QListView>
 #include <QTimer>
 #include <chrono>
@@ -100,10 +103,17 @@ void BM_CheckBatch(benchmark::State& state)
         std::chrono::steady_clock::time_point start{};
         bool valda = false;
         QTimer::singleShot(0, [&] {
-            QFileDialog* d = nullptr;
-            if (!vantaPa([&] { return (d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) != nullptr; }))
+            QDialog* d = nullptr;
+            if (!vantaPa([&] { return (d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) != nullptr; }))
                 return;
-            d->setDirectory(mapp);
+            auto* mappFalt = d->findChild<QLineEdit*>(QStringLiteral("folderEdit"));
+            auto* knappar = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            if (!mappFalt || !knappar) {
+                d->reject();
+                return;
+            }
+            mappFalt->setText(mapp);
+            emit mappFalt->returnPressed();
             auto* vy = d->findChild<QListView*>(QStringLiteral("listView"));
             valda = vy && vantaPa([&] { return vy->model()->rowCount(vy->rootIndex()) == n; });
             if (!valda) {
@@ -112,7 +122,7 @@ void BM_CheckBatch(benchmark::State& state)
             }
             vy->selectAll();
             start = std::chrono::steady_clock::now();
-            QMetaObject::invokeMethod(d, "accept");
+            knappar->button(QDialogButtonBox::Open)->click();
         });
         platform::qt::action(form.ppna1)->trigger();
         const auto slut = std::chrono::steady_clock::now();

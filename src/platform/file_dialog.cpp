@@ -1,5 +1,7 @@
 #include "platform/file_dialog.h"
 
+#include <algorithm>
+
 #include "platform/backend.h"
 #include "platform/ascii_case.h"
 
@@ -52,21 +54,44 @@ bool globMatch(const char* name, const char* pat)
     return *pat == '\0';
 }
 
+std::vector<std::string> patternsOf(const std::string& field)
+{
+    std::vector<std::string> patterns;
+    for (const auto& p : split(field, ';')) {
+        auto t = trim(p);
+        if (!t.empty())
+            patterns.push_back(std::move(t));
+    }
+    return patterns;
+}
+
+// "*.part": every entry has a wildcard, so it cannot be a display name.
+bool onlyPatterns(const std::string& field)
+{
+    const auto patterns = patternsOf(field);
+    return !patterns.empty() && std::all_of(patterns.begin(), patterns.end(), [](const std::string& p) {
+        return p.find_first_of("*?") != std::string::npos;
+    });
+}
+
 } // namespace
 
 std::vector<FileFilter> parseFilter(const std::string& filter)
 {
     std::vector<FileFilter> out;
     const auto parts = split(filter, '|');
-    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+    for (std::size_t i = 0; i + 1 < parts.size();) {
+        if (!out.empty() && onlyPatterns(parts[i])) {
+            ++i;
+            continue;
+        }
         FileFilter f;
         f.name = parts[i];
-        for (const auto& p : split(parts[i + 1], ';')) {
-            auto t = trim(p);
-            if (!t.empty())
-                f.patterns.push_back(std::move(t));
-        }
+        f.patterns = patternsOf(parts[i + 1]);
+        for (const auto& p : f.patterns)
+            f.programs = f.programs || lowerAscii(p) == "*.exe";
         out.push_back(std::move(f));
+        i += 2;
     }
     return out;
 }

@@ -12,9 +12,15 @@ namespace platform {
 struct FileFilter {
     std::string name;
     std::vector<std::string> patterns; // "*.avi", "*.*"
+    // A filter for programs ("*.exe"): where programs carry no such
+    // extension, the files the system may run are listed too.
+    bool programs = false;
 };
 
 // Splits "Name|pat; pat|Name|pat" into its filters; patterns are trimmed.
+// A field where a name should stand that holds only patterns ("Program|
+// *.exe|*.part|Alla filer|*.*") has lost its name: it is passed over, so
+// the pairs after it keep their names.
 std::vector<FileFilter> parseFilter(const std::string& filter);
 
 // Whether a file name matches a pattern of the filter ("*" and "?"),

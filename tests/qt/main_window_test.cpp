@@ -2,7 +2,6 @@
 // row texts, the filling column, the busy state, what a batch paints and
 // closing.
 #include <QAction>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,6 +18,7 @@
 #include "platform/application.h"
 #include "platform/qt/qt_backend.h"
 #include "shell/avi_form.h"
+#include "open_dialog_driver.h"
 
 namespace {
 
@@ -376,12 +376,12 @@ void MainWindowTest::batchPaintsOnlyWhatChanged()
         typed += QLatin1Char('"') + name + QStringLiteral("\" ");
     }
     QTimer::singleShot(0, [&] {
-        QFileDialog* d = nullptr;
-        (void)QTest::qWaitFor([&] { return (d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) != nullptr; });
+        QDialog* d = nullptr;
+        (void)QTest::qWaitFor([&] { return (d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) != nullptr; });
         if (!d)
             return;
-        d->setDirectory(films.path());
-        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        opendialog::openFolder(*d, films.path());
+        auto* name = opendialog::nameField(*d);
         if (!name) {
             d->reject();
             return;

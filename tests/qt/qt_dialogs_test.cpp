@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -14,10 +13,12 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 #include "platform/application.h"
 #include "platform/file_dialog.h"
+#include "open_dialog_driver.h"
 
 using namespace platform;
 
@@ -36,19 +37,6 @@ void whenShown(std::function<void(Dialog&)> answer)
         if (d->isVisible()) // a failed check left it open
             d->reject();
     });
-}
-
-QStringList listed(QFileDialog& d)
-{
-    auto* view = d.findChild<QListView*>(QStringLiteral("listView"));
-    QStringList names;
-    if (!view)
-        return names;
-    const QModelIndex root = view->rootIndex();
-    for (int i = 0; i < view->model()->rowCount(root); ++i)
-        names << view->model()->index(i, 0, root).data().toString();
-    names.sort();
-    return names;
 }
 
 void writeFile(const QString& path, bool executable)
@@ -71,6 +59,8 @@ private slots:
     void openDialogFilters_data();
     void openDialogFilters();
     void openDialogReturnsFullPaths();
+    void openDialogPicksEveryName();
+    void openDialogRefusesTypedNamesThatAreNoFile();
     void messageBoxes();
     void openDialogSpeaksSwedish();
 
@@ -102,8 +92,8 @@ void DialogsTest::openDialogFilters_data()
         << films << 2
         << QStringList{"App.PART", "X.AVI", "a.avi", "app.exe", "clip.Mpeg", "data", "notes.txt", "run.sh",
                        "sub.avi", "tool"};
-    // Executables without an extension count as programs; "*.part" is the
-    // next filter's name, not a pattern of this one.
+    // Executables without an extension count as programs; the nameless
+    // "*.part" is passed over.
     QTest::newRow("programs") << programs << 0 << QStringList{"app.exe", "sub.avi", "tool"};
 }
 
@@ -118,16 +108,16 @@ void DialogsTest::openDialogFilters()
     QStringList seen;
     QStringList filterNames;
     QString title;
-    whenShown<QFileDialog>([&](QFileDialog& d) {
+    whenShown<QDialog>([&](QDialog& d) {
         title = d.windowTitle();
-        d.setDirectory(dir_.path());
+        opendialog::openFolder(d, dir_.path());
         auto* combo = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         for (int i = 0; combo && i < combo->count(); ++i)
             filterNames << combo->itemText(i);
         for (int i = 0; combo && i < chosen; ++i)
             QTest::keyClick(combo, Qt::Key_Down);
-        (void)QTest::qWaitFor([&] { return listed(d) == expected; });
-        seen = listed(d);
+        (void)QTest::qWaitFor([&] { return opendialog::listed(d) == expected; });
+        seen = opendialog::listed(d);
         d.reject();
     });
     QVERIFY(!dialog.execute());
@@ -144,10 +134,11 @@ void DialogsTest::openDialogReturnsFullPaths()
     dialog.setFilter("Avi-fil(er)|*.avi");
     for (const bool multi : {true, false}) {
         dialog.setMultiSelect(multi);
-        whenShown<QFileDialog>([&](QFileDialog& d) {
-            QCOMPARE(d.fileMode(), multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-            d.setDirectory(dir_.path());
-            (void)QTest::qWaitFor([&] { return listed(d).contains(QStringLiteral("X.AVI")); });
+        whenShown<QDialog>([&](QDialog& d) {
+            QCOMPARE(opendialog::list(d)->selectionMode(),
+                     multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+            opendialog::openFolder(d, dir_.path());
+            (void)QTest::qWaitFor([&] { return opendialog::listed(d).contains(QStringLiteral("X.AVI")); });
             // Typed as the user would, in the name field that has the focus.
             auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY(name);
@@ -161,6 +152,86 @@ void DialogsTest::openDialogReturnsFullPaths()
         auto files = dialog.files();
         std::sort(files.begin(), files.end());
         QCOMPARE(files, expected);
+    }
+}
+
+// Names Qt's own dialog could not list or choose: bytes that are not UTF-8,
+// and a double quote inside a multiple choice. They are chosen in the list.
+void DialogsTest::openDialogPicksEveryName()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    const std::vector<std::string> names = {"film\xE9.avi", "say \"hi\".avi", "plain.avi"};
+    for (const std::string& n : names)
+        std::ofstream(folder + "/" + n) << "x";
+    OpenFileDialog dialog;
+    dialog.setFilter("Film-fil(er)|*.avi|Alla filer|*.*");
+    dialog.setMultiSelect(true);
+    int listedCount = 0;
+    whenShown<QDialog>([&](QDialog& d) {
+        opendialog::openFolder(d, dir.path());
+        QListView* view = opendialog::list(d);
+        listedCount = view->model()->rowCount();
+        view->selectAll();
+        QTest::keyClick(opendialog::nameField(d), Qt::Key_Return);
+    });
+    QVERIFY(dialog.execute());
+    QCOMPARE(listedCount, 3);
+    std::vector<std::string> expected;
+    for (const std::string& n : names)
+        expected.push_back(folder + "/" + n);
+    std::sort(expected.begin(), expected.end());
+    auto files = dialog.files();
+    std::sort(files.begin(), files.end());
+    QCOMPARE(files, expected);
+
+    // A typed name that holds a double quote is one name.
+    dialog.setMultiSelect(false);
+    whenShown<QDialog>([&](QDialog& d) {
+        opendialog::openFolder(d, dir.path());
+        opendialog::nameField(d)->setText(QStringLiteral("say \"hi\".avi"));
+        QTest::keyClick(opendialog::nameField(d), Qt::Key_Return);
+    });
+    QVERIFY(dialog.execute());
+    QCOMPARE(dialog.files(), std::vector<std::string>{folder + "/say \"hi\".avi"});
+}
+
+// Of several typed names, one that does not exist (or is a folder) is not
+// dropped without a word: a message names it and the dialog stays open.
+void DialogsTest::openDialogRefusesTypedNamesThatAreNoFile()
+{
+    const struct {
+        const char* typed;
+        const char* named;
+    } cases[] = {
+        {"\"X.AVI\" \"saknas.avi\"", "saknas.avi\nFilen finns inte. Kontrollera filnamnet."},
+        {"\"a.avi\" \"sub.avi\"", "sub.avi\nDetta är ingen fil som kan öppnas."},
+    };
+    for (const auto& c : cases) {
+        OpenFileDialog dialog;
+        dialog.setFilter("Alla filer|*.*");
+        dialog.setTitle("Välj filer");
+        dialog.setMultiSelect(true);
+        QString message;
+        QString caption;
+        bool stillOpen = false;
+        whenShown<QDialog>([&](QDialog& d) {
+            opendialog::openFolder(d, dir_.path());
+            opendialog::nameField(d)->setText(QString::fromUtf8(c.typed));
+            whenShown<QMessageBox>([&](QMessageBox& box) {
+                message = box.text();
+                caption = box.windowTitle();
+                box.accept();
+            });
+            QTest::keyClick(opendialog::nameField(d), Qt::Key_Return);
+            stillOpen = d.isVisible();
+            d.reject();
+        });
+        QVERIFY(!dialog.execute());
+        QCOMPARE(message, QString::fromUtf8(c.named));
+        QCOMPARE(caption, QStringLiteral("Välj filer"));
+        QVERIFY(stillOpen);
     }
 }
 
@@ -226,7 +297,7 @@ void DialogsTest::openDialogSpeaksSwedish()
     dialog.setFilter("Alla filer|*.*");
     QStringList texts;
     QString nameLabel;
-    whenShown<QFileDialog>([&](QFileDialog& d) {
+    whenShown<QDialog>([&](QDialog& d) {
         for (QAbstractButton* b : d.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->buttons())
             texts << b->text();
         nameLabel = d.findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text();
