@@ -1,16 +1,25 @@
 // Reading the registry of a real Wine prefix: the parse of its 1.6 MB
 // system.reg, the first access through the accessor (file read and parse),
-// and a lookup once the file is parsed.
+// and a lookup once the file is parsed. Then the start of the main window
+// over a 64 MB system.reg of empty keys: the time, and the peak memory of the
+// whole process as the counter PeakMB (run it alone for that figure).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "platform/headless/headless.h"
 #include "platform/posix/wine_registry.h"
 #include "platform/posix/wine_registry_file.h"
 #include "platform/registry.h"
+#include "shell/avi_form.h"
+#include "test_support.h"
 
 namespace {
 
@@ -79,6 +88,61 @@ void BM_CachedLookup(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CachedLookup)->Unit(benchmark::kMicrosecond);
+
+// A prefix whose system.reg is the real one with 64 MB of empty keys
+// before it, written in pieces so the benchmark itself stays small.
+class HugePrefix {
+public:
+    HugePrefix()
+    {
+        std::filesystem::create_directories(sandbox_.prefix());
+        const std::string real = readWhole(kSystemReg);
+        std::ofstream out(sandbox_.prefix() / "system.reg", std::ios::binary);
+        const std::size_t header = real.find("\n[");
+        out << real.substr(0, header + 1);
+        std::size_t written = header + 1;
+        std::string lines;
+        char line[128];
+        for (int i = 0; written + lines.size() + real.size() < (64u << 20) - 128; ++i) {
+            lines.append(line, static_cast<std::size_t>(std::snprintf(
+                                   line, sizeof line, "[Software\\\\Classes\\\\Filler\\\\K%07d] 1797908135\n#time=1dd91bfea880d86\n", i)));
+            if (lines.size() > (1u << 20)) {
+                out << lines;
+                written += lines.size();
+                lines.clear();
+            }
+        }
+        out << lines << real.substr(header + 1);
+        ok_ = !real.empty() && static_cast<bool>(out);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    testsupport::Sandbox sandbox_;
+    bool ok_ = false;
+};
+
+void BM_StartWithAHugeRegistry(benchmark::State& state)
+{
+    HugePrefix prefix;
+    if (!prefix.ok()) {
+        state.SkipWithError("no shared Wine prefix");
+        return;
+    }
+    std::int32_t antal = 0;
+    for (auto _ : state) {
+        platform::posix::forgetCachedRegistry();
+        platform::headless::reset();
+        TAviForm form(KLIPPVY_SOURCE_DIR "/data/Codecs.dat");
+        antal = form.AntalCodecs;
+        benchmark::DoNotOptimize(form.Codecs.data());
+    }
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    state.counters["PeakMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["Codecs"] = antal;
+}
+BENCHMARK(BM_StartWithAHugeRegistry)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The codec catalogue: entries from Codecs.dat, merged with the registry,
 // and the lookup of a FourCC.
 #include "catalogue/codec_catalogue.h"
+#include "catalogue/registry_keys.h"
 
 #include "platform/ascii_case.h"
 #include "platform/ini_file.h"
@@ -41,7 +42,9 @@ void buildCatalogue(CodecCatalogue& catalogue, const std::string& codecsPath)
 {
     const platform::IniFile codecsDat(codecsPath);
     sizeForCodecsDat(catalogue.entries, catalogue.count, codecsDat);
-    // The registry as it is now, read once for every entry.
+    // The registry as it is now, read once for every entry, and of the
+    // Windows installation's only the keys the program reads.
+    BegransaRegistret();
     const platform::RegistrySnapshot registry;
     fillFromCodecsDat(catalogue.entries, codecsDat);
     addInstalledCodecs(catalogue.entries, catalogue.count);

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "catalogue/codec_catalogue.h"
+#include "catalogue/registry_keys.h"
 #include "platform/ascii_case.h"
 #include "platform/registry.h"
 #include "platform/utf8.h"
@@ -23,6 +24,12 @@ void lasVfw(const platform::Registry& reg, TCodec& e)
     e.DLL = reg.readString("Driver");
 }
 } // namespace
+
+void BegransaRegistret()
+{
+    platform::limitRegistryToSubtrees(platform::RootKey::LocalMachine, {kIcm, kInstallningsNyckel});
+    platform::limitRegistryToSubtrees(platform::RootKey::CurrentUser, {kDirectShow});
+}
 
 void mergeWithRegistry(TCodec& e)
 {

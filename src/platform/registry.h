@@ -85,6 +85,14 @@ public:
     using Error::Error;
 };
 
+// The keys of the Windows installation's registry that the program reads,
+// with their subkeys. Once set, a Wine installation's registry files keep
+// only these (and the symbolic links that lead to them), so that a huge
+// installation costs no more than the part the program uses; a key outside
+// them is then not found there. Unset, every key is kept. The program's own
+// settings files are always read whole.
+void limitRegistryToSubtrees(RootKey root, std::vector<std::string> paths);
+
 // Where the registry reports what it mended on its own, once each (a
 // settings file that could not be read, moved aside so the program starts
 // with default settings). Without a handler the reports go to standard

@@ -1,6 +1,7 @@
 #include "shell/avi_form.h"
 
 #include "info/codec_info_texts.h"
+#include "catalogue/registry_keys.h"
 #include "platform/application.h"
 #include "platform/events.h"
 #include "platform/ini_file.h"
@@ -106,7 +107,9 @@ void TAviForm::FormCreate()
     Codecs.assign(codecsDat.sections().size(), TCodec{});
     AntalCodecs = static_cast<std::int32_t>(codecsDat.sections().size());
 
-    // The registry as it is now, read once for every entry.
+    // The registry as it is now, read once for every entry, and of the
+    // Windows installation's only the keys the program reads.
+    BegransaRegistret();
     const platform::RegistrySnapshot registret;
     if (installningar_ == MedInstallningar)
         LasInstallningar();

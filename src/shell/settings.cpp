@@ -1,13 +1,10 @@
 // The two settings that outlive the program, and the previewer.
+#include "catalogue/registry_keys.h"
 #include "platform/application.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "shell/avi_form.h"
-
-namespace {
-const char* const kNyckel = "\\Software\\Kanalgrus\\Klippvu";
-}
 
 void TAviForm::LasInstallningar()
 {
@@ -15,7 +12,7 @@ void TAviForm::LasInstallningar()
     platform::setRegistryNoticeHandler(
         [](const std::string& text) { platform::Application::messageBox(text, "Fel!"); });
     platform::Registry reg(platform::RootKey::LocalMachine);
-    if (!reg.openKeyReadOnly(kNyckel))
+    if (!reg.openKeyReadOnly(kInstallningsNyckel))
         return;
     if (reg.valueExists("CheckMPEG"))
         CMPEG.setChecked(reg.readInteger("CheckMPEG") != 0);
@@ -32,7 +29,7 @@ void TAviForm::SparaInstallningar()
     // file: no crash leaves one value of this close with one of an earlier.
     platform::RegistryWriteBatch sparas;
     platform::Registry reg(platform::RootKey::LocalMachine);
-    if (!reg.openKey(kNyckel, true))
+    if (!reg.openKey(kInstallningsNyckel, true))
         return;
     reg.writeInteger("CheckMPEG", CMPEG.checked() ? 1 : 0);
     reg.writeString("Previewer", PreviewerPath);

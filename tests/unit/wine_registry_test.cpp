@@ -625,6 +625,45 @@ TEST_F(WineRegistryTest, RealPrefixWithImportedCodecs)
     EXPECT_FALSE(user.valueExists("FriendlyName"));
 }
 
+// Limited to the keys a program reads, the installation's file keeps those
+// and the links that lead to them, read in pieces; lines cut between
+// pieces, values over several lines and keys reached through a link read as
+// they would unlimited.
+TEST_F(WineRegistryTest, LimitedToSubtreesTheFileKeepsThemAndTheLinksToThem)
+{
+    std::string text = kHeader + "\n[System\\\\ControlSet001\\\\Control\\\\Media\\\\icm\\\\vidc.XVID] 1\n"
+                                 "\"Driver\"=\"xvidvfw.dll\"\n";
+    // Several pieces of filler, so that piece boundaries fall among them.
+    for (int i = 0; text.size() < (9u << 20); ++i)
+        text += "[Software\\\\Filler\\\\Key" + std::to_string(i) + "] 1\n\"v\"=hex:00,01,02,\\\n  03,04\n";
+    text += "[System\\\\CurrentControlSet] 1\n#link\n\"SymbolicLinkValue\"=hex(6):5c,00,52,00,45,00,47,00,49,00,53,00,"
+            "54,00,52,00,59,00,5c,00,4d,00,61,00,63,00,68,00,69,00,6e,00,65,00,5c,00,\\\n"
+            "  53,00,79,00,73,00,74,00,65,00,6d,00,5c,00,43,00,6f,00,6e,00,74,00,72,00,6f,00,6c,00,53,00,\\\n"
+            "  65,00,74,00,30,00,30,00,31,00\n"
+            "[Software\\\\Kanalgrus\\\\Klippvu\\\\Sub] 1\n\"s\"=\"sub\"\n";
+    writeFile(prefixSystem(), text);
+
+    for (const bool limited : {false, true}) {
+        SCOPED_TRACE(limited ? "limited" : "whole");
+        platform::posix::forgetCachedRegistry();
+        if (limited)
+            platform::limitRegistryToSubtrees(RootKey::LocalMachine, {"\\System\\CurrentControlSet\\Control\\Media\\icm\\",
+                                                                      "\\software\\KANALGRUS\\Klippvu"});
+        Registry reg(RootKey::LocalMachine);
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(reg.openKeyReadOnly("\\System\\CurrentControlSet\\Control\\Media\\icm"));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "no line was cut between pieces";
+        EXPECT_EQ(reg.keyNames(), std::vector<std::string>{"vidc.XVID"});
+        ASSERT_TRUE(reg.openKeyReadOnly("\\System\\CurrentControlSet\\Control\\Media\\icm\\vidc.xvid"));
+        EXPECT_EQ(reg.readString("Driver"), "xvidvfw.dll");
+        ASSERT_TRUE(reg.openKeyReadOnly("\\Software\\Kanalgrus\\Klippvu\\Sub"));
+        EXPECT_EQ(reg.readString("s"), "sub");
+        EXPECT_EQ(reg.openKeyReadOnly("\\Software\\Filler\\Key7"), !limited);
+        EXPECT_EQ(reg.openKeyReadOnly("\\Software\\Filler"), !limited);
+        EXPECT_TRUE(reg.openKeyReadOnly("\\Software"));
+    }
+}
+
 TEST_F(WineRegistryTest, TwoWritersAtOnceLeaveBothValues)
 {
     constexpr int kWrites = 25;

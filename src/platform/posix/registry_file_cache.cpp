@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/error.h"
+#include "platform/posix/registry_layers.h"
 #include "platform/posix/system_calls.h"
 #include "platform/posix/system_error.h"
 #include "platform/posix/wine_registry.h"
@@ -23,6 +24,7 @@ struct CachedFile {
     FileIdentity id;
     RegistryFilePtr file;
     std::string error;  // the parse error when the file could not be parsed
+    std::optional<std::vector<std::string>> subtrees;   // what was kept, when not all
 };
 
 std::string tooLargeText(const std::string& path, off_t maxSize)
@@ -30,6 +32,74 @@ std::string tooLargeText(const std::string& path, off_t maxSize)
     return "Kan inte läsa registerfilen \"" + path + "\": filen är större än " +
            std::to_string(maxSize / (1024 * 1024)) + " MB";
 }
+
+constexpr std::size_t kPiece = 4 * 1024 * 1024;
+
+// The tolerant parse of the file read in pieces, keeping the subtrees.
+RegistryFile parseInPieces(const std::string& path, off_t maxSize, const std::vector<std::string>& subtrees,
+                           FileIdentity& id)
+{
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0)
+        fail("Kan inte läsa registerfilen", path, errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        fail("Kan inte läsa registerfilen", path, errno);
+    if (!S_ISREG(st.st_mode))
+        throw Error("Kan inte läsa registerfilen \"" + path + "\": det är ingen vanlig fil");
+    id = identityOf(st);
+    std::string buffer;
+    std::size_t total = 0;
+    bool atEnd = false;
+    const auto readMore = [&] {
+        const std::size_t at = buffer.size();
+        buffer.resize(at + kPiece);
+        ssize_t n = 0;
+        do
+            n = ::read(fd.get(), buffer.data() + at, kPiece);
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            fail("Kan inte läsa registerfilen", path, errno);
+        buffer.resize(at + static_cast<std::size_t>(n));
+        atEnd = n == 0;
+        total += static_cast<std::size_t>(n);
+        if (total > static_cast<std::size_t>(maxSize))
+            throw Error(tooLargeText(path, maxSize));
+    };
+    // Pieces end before a line that begins a key, never inside a value.
+    const auto next = [&](std::string& piece) {
+        while (!atEnd && (buffer.size() < kPiece || buffer.rfind("\n[") == std::string::npos))
+            readMore();
+        const std::size_t cut = atEnd ? std::string::npos : buffer.rfind("\n[");
+        if (cut == std::string::npos) {
+            piece.swap(buffer);
+            buffer.clear();
+        } else {
+            piece.assign(buffer, 0, cut + 1);
+            buffer.erase(0, cut + 1);
+        }
+        return !piece.empty();
+    };
+    return RegistryFile::parseSubtrees(next, path, subtrees);
+}
+
+// The subtrees of the file: the paths as given and where its links lead
+// them, found by a first reading that keeps the links.
+RegistryFile parseSubtreesFollowingLinks(const std::string& path, off_t maxSize,
+                                         const std::vector<std::string>& subtrees, FileIdentity& id)
+{
+    RegistryFile first = parseInPieces(path, maxSize, subtrees, id);
+    std::vector<std::string> withTargets = subtrees;
+    for (const std::string& subtree : subtrees) {
+        const std::string target = first.resolve(subtree);
+        if (foldRegistryName(target) != foldRegistryName(normalizeRegistryPath(subtree)))
+            withTargets.push_back(target);
+    }
+    if (withTargets.size() == subtrees.size())
+        return first;
+    return parseInPieces(path, maxSize, withTargets, id);
+}
+
 
 [[noreturn]] void throwBroken(const std::string& message, const FileIdentity& id)
 {
@@ -75,7 +145,8 @@ void giveOnce(const std::string& text, const std::function<void(const std::strin
         std::fprintf(stderr, "klippvy: %s\n", text.c_str());
 }
 
-RegistryFilePtr load(const std::string& path, RegistryFile::Parsing parsing)
+RegistryFilePtr load(const std::string& path, RegistryFile::Parsing parsing,
+                     const std::vector<std::string>* subtrees = nullptr)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
@@ -85,14 +156,16 @@ RegistryFilePtr load(const std::string& path, RegistryFile::Parsing parsing)
     }
     const FileIdentity seen = identityOf(st);
     std::lock_guard<std::mutex> lock(cacheMutex);
-    if (const auto it = cache().find(path); it != cache().end() && it->second.id == seen) {
+    const std::optional<std::vector<std::string>> kept =
+        subtrees != nullptr ? std::optional<std::vector<std::string>>(*subtrees) : std::nullopt;
+    if (const auto it = cache().find(path); it != cache().end() && it->second.id == seen && it->second.subtrees == kept) {
         if (!it->second.error.empty())
             throwBroken(it->second.error, seen);
         return it->second.file;
     }
     const off_t maxSize = parsing == RegistryFile::Parsing::Strict ? kMaxOwnFileSize : kMaxPrefixFileSize;
     const auto broken = [&](const std::string& why) {
-        cache()[path] = CachedFile{seen, nullptr, why};
+        cache()[path] = CachedFile{seen, nullptr, why, kept};
         throwBroken(why, seen);
     };
     if (S_ISDIR(st.st_mode))
@@ -102,15 +175,20 @@ RegistryFilePtr load(const std::string& path, RegistryFile::Parsing parsing)
     if (st.st_size > maxSize)
         broken(tooLargeText(path, maxSize));
     FileIdentity id;
+    if (kept) {
+        auto file = std::make_shared<const RegistryFile>(parseSubtreesFollowingLinks(path, maxSize, *kept, id));
+        cache()[path] = CachedFile{id, file, {}, kept};
+        return file;
+    }
     std::optional<std::string> content = readWholeFile(path, &id, maxSize);
     if (!content)
         return emptyRegistryFile();
     try {
         auto file = std::make_shared<const RegistryFile>(RegistryFile::parse(std::move(*content), path, parsing));
-        cache()[path] = CachedFile{id, file, {}};
+        cache()[path] = CachedFile{id, file, {}, {}};
         return file;
     } catch (const Error& e) {
-        cache()[path] = CachedFile{id, nullptr, e.what()};
+        cache()[path] = CachedFile{id, nullptr, e.what(), {}};
         throwBroken(e.what(), id);
     }
 }
@@ -175,10 +253,10 @@ RegistryFilePtr loadOwnRegistryFile(const std::string& path)
     return load(path, RegistryFile::Parsing::Strict);
 }
 
-RegistryFilePtr loadPrefixRegistryFile(const std::string& path)
+RegistryFilePtr loadPrefixRegistryFile(const std::string& path, const std::vector<std::string>* subtrees)
 {
     try {
-        RegistryFilePtr file = load(path, RegistryFile::Parsing::Tolerant);
+        RegistryFilePtr file = load(path, RegistryFile::Parsing::Tolerant, subtrees);
         if (const std::size_t n = file->skippedLines(); n > 0)
             warnOnce(file->problem() + (n == 1 ? std::string(" (raden hoppas över)")
                                                : " (" + std::to_string(n) + " rader hoppas över)"));
@@ -192,7 +270,7 @@ RegistryFilePtr loadPrefixRegistryFile(const std::string& path)
 void rememberWrittenFile(const std::string& path, const FileIdentity& id, RegistryFilePtr file)
 {
     std::lock_guard<std::mutex> guard(cacheMutex);
-    cache()[path] = CachedFile{id, std::move(file), {}};
+    cache()[path] = CachedFile{id, std::move(file), {}, {}};
 }
 
 void warnOnce(const std::string& text)
@@ -213,6 +291,7 @@ void forgetRegistryFile(const std::string& path)
 
 void forgetCachedRegistry()
 {
+    forgetRegistryLimits();
     std::lock_guard<std::mutex> lock(cacheMutex);
     cache().clear();
     warned().clear();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/posix/wine_registry_file.h"
@@ -57,8 +58,9 @@ void forgetRegistryFile(const std::string& path);
 
 // The Wine installation's file, read as Wine reads it: what cannot be read is
 // passed over with a warning, and a file that cannot be read at all holds
-// no keys.
-RegistryFilePtr loadPrefixRegistryFile(const std::string& path);
+// no keys. With subtrees, only the keys at or under them are kept (and the
+// links that lead to them), and the file is read in pieces, never whole.
+RegistryFilePtr loadPrefixRegistryFile(const std::string& path, const std::vector<std::string>* subtrees = nullptr);
 
 // What the program has just written to a file, so it is not read back.
 void rememberWrittenFile(const std::string& path, const FileIdentity& id, RegistryFilePtr file);

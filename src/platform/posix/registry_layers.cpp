@@ -1,6 +1,7 @@
 #include "platform/posix/registry_layers.h"
 
 #include <optional>
+#include <vector>
 
 #include "platform/posix/own_registry_file.h"
 #include "platform/posix/wine_registry.h"
@@ -15,6 +16,9 @@ struct Pinned {
     std::optional<RegistryLayers> layers[2];
 };
 thread_local Pinned pinned;
+
+// The subtrees each root's installation file keeps, when limited.
+std::optional<std::vector<std::string>> limits[2];
 
 std::optional<RegistryLayers>& pinnedLayers(RootKey root)
 {
@@ -41,10 +45,17 @@ RegistryLayers loadLayers(RootKey root)
         return *pinnedLayers(root);
     RegistryLayers l;
     l.own = readOwnRegistryFile(ownRegistryFile(root));
-    l.prefix = loadPrefixRegistryFile(prefixRegistryFile(root));
+    const auto& limit = limits[root == RootKey::LocalMachine ? 0 : 1];
+    l.prefix = loadPrefixRegistryFile(prefixRegistryFile(root), limit ? &*limit : nullptr);
     if (pinned.depth > 0)
         pinnedLayers(root) = l;
     return l;
+}
+
+void forgetRegistryLimits()
+{
+    for (auto& l : limits)
+        l.reset();
 }
 
 void unpinLayers()
@@ -54,6 +65,11 @@ void unpinLayers()
 }
 
 } // namespace posix
+
+void limitRegistryToSubtrees(RootKey root, std::vector<std::string> paths)
+{
+    posix::limits[root == RootKey::LocalMachine ? 0 : 1] = std::move(paths);
+}
 
 RegistrySnapshot::RegistrySnapshot()
 {

@@ -22,6 +22,9 @@ struct RegistryLayers {
 // them.
 RegistryLayers loadLayers(RootKey root);
 
+// Forgets the limits of limitRegistryToSubtrees.
+void forgetRegistryLimits();
+
 // Ends the pinning of this thread's snapshots, so that a write is read back.
 void unpinLayers();
 

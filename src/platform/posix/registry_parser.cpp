@@ -1,5 +1,8 @@
 // Parsing Wine's registry text format into the tree of keys.
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/posix/wine_registry_file.h"
@@ -66,7 +69,12 @@ bool parseTypeNumber(std::string_view s, std::size_t& i, std::uint32_t& type)
 
 class Parser {
 public:
-    Parser(const std::string& content, const std::string& fileName) : c_(content), fileName_(fileName) {}
+    // Lines of content, the first of them line number firstLine.
+    Parser(std::string_view content, const std::string& fileName, std::size_t firstLine = 1)
+        : c_(content), fileName_(fileName), lineNo_(firstLine - 1)
+    {
+    }
+    std::size_t lineNumber() const { return lineNo_; }
 
     bool nextLine()
     {
@@ -161,7 +169,7 @@ public:
     }
 
 private:
-    const std::string& c_;
+    std::string_view c_;
     const std::string& fileName_;
     std::size_t pos_ = 0;
     std::size_t begin_ = 0;
@@ -170,82 +178,174 @@ private:
     std::size_t lineNo_ = 0;
 };
 
+// Whether a key path is at or under one of the folded, normalised paths.
+// A plain ASCII path, as nearly every key is, is compared where it stands.
+bool underOneOf(std::string_view path, const std::vector<std::string>& folded)
+{
+    const bool plain = !path.empty() && path.front() != '\\' && path.back() != '\\' &&
+                       path.find("\\\\") == std::string_view::npos &&
+                       std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::string normal;
+    if (!plain) {
+        normal = foldRegistryName(normalizeRegistryPath(path));
+        path = normal;
+    }
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; };
+    for (const std::string& p : folded) {
+        if (path.size() < p.size() || (path.size() > p.size() && path[p.size()] != '\\'))
+            continue;
+        std::size_t i = 0;
+        while (i < p.size() && lower(path[i]) == p[i])
+            ++i;
+        if (i == p.size())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-RegistryFile RegistryFile::parse(std::string content, const std::string& fileName, Parsing parsing)
-{
-    RegistryFile f;
-    f.content_ = std::move(content);
-    if (f.content_.empty())
-        return f;
-    const bool tolerant = parsing == Parsing::Tolerant;
-    Parser p(f.content_, fileName);
-    p.nextLine();
-    if (trimRight(p.line()) != kRegistryHeader) {
-        const std::string why = "rubriken \"" + std::string(kRegistryHeader) + "\" saknas";
-        if (!tolerant)
-            p.fail(why);
-        f.problem_ = p.message(why);
-        f.skipped_ = 1;
-        return f;
+// One parse, fed the file's text in pieces that each end at a line end.
+class RegistryFile::Parse {
+public:
+    Parse(RegistryFile& f, const std::string& fileName, Parsing parsing, const std::vector<std::string>* keep)
+        : f_(f), fileName_(fileName), tolerant_(parsing == Parsing::Tolerant)
+    {
+        if (keep != nullptr) {
+            filtered_ = true;
+            for (const std::string& path : *keep)
+                keep_.push_back(foldRegistryName(normalizeRegistryPath(path)));
+        }
     }
 
-    std::int32_t current = -1;
-    std::string path;
+    // False when the rest of the file is not read (no header line).
+    bool feed(std::string_view text);
+
+private:
+    void line(Parser& p, std::string_view s);
+
+    RegistryFile& f_;
+    const std::string& fileName_;
+    bool tolerant_;
+    bool filtered_ = false;
+    std::vector<std::string> keep_;
+    bool headerSeen_ = false;
+    std::size_t lineNo_ = 1;
+    std::int32_t current_ = -1;
+    std::string path_;
+    bool skipping_ = false;   // in the block of a key the filter does not keep
+};
+
+bool RegistryFile::Parse::feed(std::string_view text)
+{
+    Parser p(text, fileName_, lineNo_);
+    if (!headerSeen_) {
+        if (!p.nextLine())
+            return true;
+        headerSeen_ = true;
+        if (trimRight(p.line()) != kRegistryHeader) {
+            const std::string why = "rubriken \"" + std::string(kRegistryHeader) + "\" saknas";
+            if (!tolerant_)
+                p.fail(why);
+            f_.problem_ = p.message(why);
+            f_.skipped_ = 1;
+            return false;
+        }
+    }
     while (p.nextLine()) {
         const std::string_view s = trimLeft(p.line());
         if (trimRight(s).empty())
             continue;
         try {
-            switch (s[0]) {
-            case '[': {
-                std::size_t i = 1;
-                path.clear();
-                current = -1;   // the values after a broken header have no key
-                if (!unescapeRegistryText(s, i, ']', path))
-                    p.fail("nyckelnamnet saknar avslutande hakparentes");
-                // Wine writes the time of the last change after the name;
-                // it reads past anything else there.
-                if (!tolerant)
-                    for (const char c : trimRight(s.substr(i)))
-                        if (!isRegistryBlank(c) && (c < '0' || c > '9'))
-                            p.fail("oväntad text efter nyckelnamnet");
-                current = f.ensureKey(path);
-                f.keys_[static_cast<std::size_t>(current)].stated = true;
-                break;
-            }
-            case '@':
-            case '"': {
-                if (current < 0)
-                    p.fail("värde utanför en nyckel");
-                RegistryValue v = p.value();
-                f.keys_[static_cast<std::size_t>(current)].values.push_back(std::move(v));
-                break;
-            }
-            case ';':
-                if (current < 0 && s.starts_with(kRootComment)) {
-                    std::size_t i = kRootComment.size();
-                    std::string root;
-                    unescapeRegistryText(trimRight(s), i, '\0', root);
-                    f.root_ = normalizeRegistryPath(root);
-                }
-                break;
-            case '#':
-                if (current >= 0 && trimRight(s) == "#link")
-                    f.keys_[static_cast<std::size_t>(current)].link = true;
-                break;
-            default:
-                p.fail("oväntad rad");
-            }
+            line(p, s);
         } catch (const Error& e) {
-            if (!tolerant)
+            if (!tolerant_)
                 throw;
-            if (f.skipped_++ == 0)
-                f.problem_ = e.what();
+            if (f_.skipped_++ == 0)
+                f_.problem_ = e.what();
         }
-        if (current >= 0)
-            f.keys_[static_cast<std::size_t>(current)].blockEnd = p.end();
+        if (current_ >= 0)
+            f_.keys_[static_cast<std::size_t>(current_)].blockEnd = p.end();
     }
+    lineNo_ = p.lineNumber() + 1;
+    return true;
+}
+
+void RegistryFile::Parse::line(Parser& p, std::string_view s)
+{
+    if (skipping_ && s[0] != '[') {
+        // A symbolic link is kept wherever it is, since it may lead into a
+        // kept key; its values follow the mark.
+        if (trimRight(s) != "#link")
+            return;
+        skipping_ = false;
+        current_ = f_.ensureKey(path_);
+        f_.keys_[static_cast<std::size_t>(current_)].stated = true;
+    }
+    switch (s[0]) {
+    case '[': {
+        std::size_t i = 1;
+        path_.clear();
+        current_ = -1;   // the values after a broken header have no key
+        skipping_ = false;
+        if (!unescapeRegistryText(s, i, ']', path_))
+            p.fail("nyckelnamnet saknar avslutande hakparentes");
+        // Wine writes the time of the last change after the name; it reads
+        // past anything else there.
+        if (!tolerant_)
+            for (const char c : trimRight(s.substr(i)))
+                if (!isRegistryBlank(c) && (c < '0' || c > '9'))
+                    p.fail("oväntad text efter nyckelnamnet");
+        if (filtered_ && !underOneOf(path_, keep_)) {
+            skipping_ = true;
+            break;
+        }
+        current_ = f_.ensureKey(path_);
+        f_.keys_[static_cast<std::size_t>(current_)].stated = true;
+        break;
+    }
+    case '@':
+    case '"': {
+        if (current_ < 0)
+            p.fail("värde utanför en nyckel");
+        RegistryValue v = p.value();
+        f_.keys_[static_cast<std::size_t>(current_)].values.push_back(std::move(v));
+        break;
+    }
+    case ';':
+        if (current_ < 0 && s.starts_with(kRootComment)) {
+            std::size_t i = kRootComment.size();
+            std::string root;
+            unescapeRegistryText(trimRight(s), i, '\0', root);
+            f_.root_ = normalizeRegistryPath(root);
+        }
+        break;
+    case '#':
+        if (current_ >= 0 && trimRight(s) == "#link")
+            f_.keys_[static_cast<std::size_t>(current_)].link = true;
+        break;
+    default:
+        p.fail("oväntad rad");
+    }
+}
+
+RegistryFile RegistryFile::parse(std::string content, const std::string& fileName, Parsing parsing)
+{
+    RegistryFile f;
+    f.content_ = std::move(content);
+    Parse(f, fileName, parsing, nullptr).feed(f.content_);
+    return f;
+}
+
+RegistryFile RegistryFile::parseSubtrees(const std::function<bool(std::string& piece)>& read,
+                                         const std::string& fileName, const std::vector<std::string>& subtrees)
+{
+    RegistryFile f;
+    Parse parse(f, fileName, Parsing::Tolerant, &subtrees);
+    std::string piece;
+    while (read(piece))
+        if (!parse.feed(piece))
+            break;
     return f;
 }
 

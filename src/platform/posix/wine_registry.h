@@ -34,8 +34,8 @@
 
 namespace platform::posix {
 
-// Forgets every parsed file and the warnings given; the next access reads
-// them again.
+// Forgets every parsed file, the warnings given and the limits set; the next
+// access reads them again.
 void forgetCachedRegistry();
 
 // Where the warnings about what is passed over in the Wine installation's

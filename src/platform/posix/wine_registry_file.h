@@ -9,6 +9,7 @@
 // letter pairs of Latin-1, Latin Extended-A, Greek and Cyrillic.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,6 +59,14 @@ public:
     enum class Parsing { Strict, Tolerant };
     static RegistryFile parse(std::string content, const std::string& fileName, Parsing parsing = Parsing::Strict);
 
+    // A tolerant parse that keeps only the keys at or under the subtrees
+    // (and the symbolic links anywhere, with their values), and not the
+    // text: a huge file costs only what is kept. read gives the file's text
+    // in order, in pieces that each end at a line end (false at the end).
+    // Such a file cannot be changed (withKey, withValue).
+    static RegistryFile parseSubtrees(const std::function<bool(std::string& piece)>& read,
+                                      const std::string& fileName, const std::vector<std::string>& subtrees);
+
     // What tolerant parsing passed over: the number of lines, the first's error.
     std::size_t skippedLines() const { return skipped_; }
     const std::string& problem() const { return problem_; }
@@ -86,6 +95,7 @@ public:
     static std::string emptyFileText();
 
 private:
+    class Parse;
     std::int32_t ensureKey(std::string_view path);
     std::string newKeyText(std::string_view path) const;
 

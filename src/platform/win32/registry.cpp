@@ -88,6 +88,8 @@ RegistryWriteBatch::RegistryWriteBatch() = default;
 RegistryWriteBatch::~RegistryWriteBatch() = default;
 void RegistryWriteBatch::commit() {}
 void setRegistryNoticeHandler(std::function<void(const std::string&)>) {}
+// The system's registry is read key by key; there is no file to keep part of.
+void limitRegistryToSubtrees(RootKey, std::vector<std::string>) {}
 
 struct Registry::Impl {
     RootKey root = RootKey::LocalMachine;
