@@ -38,9 +38,8 @@ std::string codecName(const std::vector<TCodec>& entries, std::int32_t count, co
     return name;
 }
 
-void buildCatalogue(CodecCatalogue& catalogue, const std::string& codecsPath)
+void buildCatalogue(CodecCatalogue& catalogue, const platform::IniFile& codecsDat)
 {
-    const platform::IniFile codecsDat(codecsPath);
     sizeForCodecsDat(catalogue.entries, catalogue.count, codecsDat);
     // The registry as it is now, read once for every entry, and of the
     // Windows installation's only the keys the program reads.

@@ -35,10 +35,9 @@ struct CodecCatalogue {
     std::int32_t count = 0;
 };
 
-// The whole build from the codec list at codecsPath, under one look at the
-// registry. An error leaves the catalogue as far as it was built, and is
-// raised.
-void buildCatalogue(CodecCatalogue& catalogue, const std::string& codecsPath);
+// The whole build from the codec list, under one look at the registry. An
+// error leaves the catalogue as far as it was built, and is raised.
+void buildCatalogue(CodecCatalogue& catalogue, const platform::IniFile& codecsDat);
 
 // Names codecs through a catalogue that outlives it.
 class CatalogueLookup : public CodecLookup {

@@ -1,61 +1,63 @@
-// klippvy-check: the program's file check from the command line. Each file
-// gets a row of the main window's list, headless, checked exactly as the
-// window checks it; the finished rows go to standard output. With --info the
-// row is then selected and the popup's "Codec-info..." run, and the codec
-// dialog's texts go out instead.
+// klippvy-check: the program's file check from the command line, without a
+// window. Each file gets a row, checked exactly as the window checks it, over
+// the same codec catalogue; the finished rows go to standard output. With
+// --info the codec dialog's texts for the row's codec go out instead, as
+// "Codec-info..." shows them.
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "build_config.h"
+#include "catalogue/codec_catalogue.h"
+#include "cli/check_host.h"
 #include "cli/inputs.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/progress.h"
-#include "info/info_form.h"
+#include "info/codec_info_texts.h"
+#include "inspect/file_check.h"
 #include "inspect/film_info.h"
 #include "platform/application.h"
 #include "platform/error.h"
 #include "platform/events.h"
 #include "platform/file_stream.h"
 #include "platform/headless/headless.h"
+#include "platform/ini_file.h"
 #include "platform/system.h"
-#include "shell/avi_form.h"
 #include "shell/codec_list.h"
 
 namespace {
 
-constexpr int kAntalTexter = 7; // caption and six sub-items
+// The application's title, the caption of the general error display.
+constexpr const char* kProgramTitle = "Klippvy";
 
-// The codec dialog's filled labels, in the order the dialog shows them.
+// The codec dialog's texts, in the order the dialog shows them.
 struct InfoText {
     const char* namn;
-    platform::Label TInfoFrm::*label;
+    std::string CodecInfoTexts::*text;
 };
 const InfoText kInfoTexter[] = {
-    {"Fil", &TInfoFrm::FilLBL},
-    {"Codec", &TInfoFrm::CodecLBL},
-    {"Status", &TInfoFrm::CodecStatLBL},
-    {"Version", &TInfoFrm::CodecVerLBL},
-    {"Hemsida", &TInfoFrm::CodecWWWLBL},
-    {"Ljudströmmar", &TInfoFrm::LjudStreams},
-    {"Frames", &TInfoFrm::AVIFrames},
-    {"LjudCodec", &TInfoFrm::LjudCodec},
+    {"Fil", &CodecInfoTexts::film},
+    {"Codec", &CodecInfoTexts::codec},
+    {"Status", &CodecInfoTexts::status},
+    {"Version", &CodecInfoTexts::version},
+    {"Hemsida", &CodecInfoTexts::homepage},
+    {"Ljudströmmar", &CodecInfoTexts::audioStreams},
+    {"Frames", &CodecInfoTexts::frames},
+    {"LjudCodec", &CodecInfoTexts::audioCodec},
 };
 
-void skrivCodecInfo(const TInfoFrm& dialog)
+void skrivCodecInfo(const CodecInfoTexts& dialog)
 {
     for (const InfoText& t : kInfoTexter)
-        std::cout << t.namn << ": " << cli::enRad((dialog.*t.label).caption()) << "\n";
+        std::cout << t.namn << ": " << cli::enRad(dialog.*t.text) << "\n";
 }
 
-std::vector<std::string> radTexter(const platform::ListView& lista, int rad)
+std::vector<std::string> radTexter(const FilmRow& rad)
 {
-    std::vector<std::string> texter;
-    texter.push_back(lista.caption(rad));
-    for (int k = 0; k < kAntalTexter - 1; ++k)
-        texter.push_back(lista.subItem(rad, k));
+    std::vector<std::string> texter{rad.caption};
+    texter.insert(texter.end(), rad.subItems.begin(), rad.subItems.end());
     return texter;
 }
 
@@ -135,43 +137,48 @@ int main(int argc, char** argv)
     const std::vector<std::string>& filer = in.filer;
 
     platform::Application::initialize(argc, argv);
-    platform::Application::setTitle(kProgramTitel);
+    platform::Application::setTitle(kProgramTitle);
 
     cli::Forlopp forlopp(!flaggor.tyst && cli::forloppPassar());
     platform::headless::setMessageBoxHandler([&](const platform::headless::MessageBoxRecord& box) {
         forlopp.sudda();
         if (!(flaggor.tyst && baraUpplysning(box.caption)))
-            cli::meddela(box.caption == kProgramTitel ? box.text : box.caption + ": " + box.text);
+            cli::meddela(box.caption == kProgramTitle ? box.text : box.caption + ": " + box.text);
         return box.buttons == platform::MessageButtons::YesNo ? platform::MessageResult::No
                                                               : platform::MessageResult::Ok;
     });
 
-    // The window's stored settings do not concern the checker.
-    TAviForm form(kodlista, TAviForm::UtanInstallningar);
-    TInfoFrm dialog;
-    form.CMPEG.setChecked(!flaggor.utanLangd);
-    platform::headless::setProcessMessagesHook([&] {
-        if (form.Avbrytbar)
-            forlopp.uppdatera(form.Status.percent());
+    // The catalogue as the window builds it, without the window's stored
+    // settings, which do not concern the checker. An error is told as the
+    // window tells it, and the checker goes on with what was built.
+    CodecCatalogue katalog;
+    std::string drivrutiner;
+    platform::dispatch([&] {
+        drivrutiner = driverDirectory();
+        const platform::IniFile codecsDat(kodlista);
+        if (!codecsDat.problem().empty())
+            platform::Application::messageBox(codecsDat.problem(), "Fel!");
+        buildCatalogue(katalog, codecsDat);
     });
-
-    const int fore = form.FilmLista.rowCount();
-    for (const std::string& fil : filer)
-        form.FilmLista.addRow(fil);
+    const CatalogueLookup codecs(katalog);
+    // The codec dialog's texts, carried from film to film as the dialog's
+    // labels are.
+    CodecInfoTexts dialog;
 
     bool allaLasta = !in.katalogOlast;
     int infoSkrivna = 0;
     if (flaggor.json)
         std::cout << cli::jsonBorjan();
     for (std::size_t i = 0; i < filer.size(); ++i) {
-        const int rad = fore + static_cast<int>(i);
+        FilmRow rad;
         TFilmInfo info;
         std::string fel;
         forlopp.borja(filer[i]);
+        cli::CheckerHost host(forlopp, !flaggor.utanLangd);
         // The checker's own dispatch boundary: the error is told like the
         // window's error display tells it, and kept for the JSON row.
         try {
-            form.KollaFil(filer[i], rad, info);
+            checkFile(filer[i], rad, info, codecs, host);
         } catch (const std::exception& e) {
             fel = e.what();
             forlopp.sudda();
@@ -181,23 +188,26 @@ int main(int argc, char** argv)
         forlopp.sudda();
 
         if (flaggor.info) {
-            // The row selected and the popup's "Codec-info..." run as the
-            // user would; without an entry the command itself says
-            // "Ingen CODEC-info funnen!".
-            form.FilmLista.setSelectedRow(rad);
-            form.HgKlick.userPopup();
-            const bool harInfo = form.Info.enabled();
-            if (!platform::dispatch([&form] { form.InfoClick(); }) || !harInfo)
+            // What "Codec-info..." shows for the row; without an entry the
+            // command itself says "Ingen CODEC-info funnen!".
+            const TCodec* post = entryNamed(katalog.entries, katalog.count, rad.subItems[1]);
+            if (!post) {
+                platform::Application::messageBox("Ingen CODEC-info funnen!", "Meddelande");
                 allaLasta = false;
-            if (harInfo) {
-                std::cout << (infoSkrivna++ == 0 ? "" : "\n");
-                skrivCodecInfo(dialog);
-                std::cout.flush();
+                continue;
             }
+            if (!platform::dispatch([&] {
+                    setDriverTexts(dialog, rad.caption, *post, drivrutiner);
+                    setFilmTexts(dialog, rad.caption, codecs);
+                }))
+                allaLasta = false;
+            std::cout << (infoSkrivna++ == 0 ? "" : "\n");
+            skrivCodecInfo(dialog);
+            std::cout.flush();
             continue;
         }
 
-        const std::vector<std::string> texter = radTexter(form.FilmLista, rad);
+        const std::vector<std::string> texter = radTexter(rad);
         if (flaggor.json) {
             std::cout << (i == 0 ? "\n" : ",\n") << cli::jsonFil(texter, info, fel);
         } else {
@@ -210,7 +220,6 @@ int main(int argc, char** argv)
     if (flaggor.json)
         std::cout << "\n" << cli::jsonSlut();
 
-    platform::headless::setProcessMessagesHook({});
     platform::headless::setMessageBoxHandler({});
     if (!utdataSkrivet())
         return 1;

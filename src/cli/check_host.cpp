@@ -1,0 +1,33 @@
+#include "cli/check_host.h"
+
+#include "platform/application.h"
+
+namespace cli {
+
+void CheckerHost::showMessage(const std::string& text, const std::string& caption)
+{
+    platform::Application::messageBox(text, caption);
+}
+
+void CheckerHost::processEvents()
+{
+    if (scanning_)
+        progress_.uppdatera(percent());
+}
+
+void CheckerHost::scanEnded()
+{
+    scanning_ = false;
+    position_ = 0;
+}
+
+int CheckerHost::percent() const
+{
+    if (size_ <= 0 || position_ <= 0)
+        return 0;
+    if (position_ >= size_)
+        return 100;
+    return static_cast<int>(static_cast<double>(position_) * 100.0 / static_cast<double>(size_));
+}
+
+} // namespace cli

@@ -1,0 +1,36 @@
+#pragma once
+// The checker as the host of a file check: no window, the MPEG scan's
+// progress on the terminal's progress line, the notices as message boxes
+// (which the checker writes to standard error), and no abort.
+#include <cstdint>
+#include <string>
+
+#include "cli/progress.h"
+#include "inspect/file_check.h"
+
+namespace cli {
+
+class CheckerHost : public CheckHost {
+public:
+    CheckerHost(Forlopp& progress, bool wholeFile) : progress_(progress), wholeFile_(wholeFile) {}
+
+    void showMessage(const std::string& text, const std::string& caption) override;
+    void scanStarted() override { scanning_ = true; }
+    void scanSizeKnown(std::int64_t size) override { size_ = size; }
+    void scanPosition(std::int64_t position) override { position_ = position; }
+    bool countWholeFile() const override { return wholeFile_; }
+    void processEvents() override;
+    void scanEnded() override;
+
+    // How far the scan has come, as the window's gauge shows it.
+    int percent() const;
+
+private:
+    Forlopp& progress_;
+    bool wholeFile_;
+    bool scanning_ = false;
+    std::int64_t size_ = 0;
+    std::int64_t position_ = 0;
+};
+
+} // namespace cli
