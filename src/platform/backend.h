@@ -3,8 +3,8 @@
 // the toolkit-neutral front classes. Only platform code includes this.
 #include <string>
 
-#include "platform/application.h"
 #include "platform/control.h"
+#include "platform/message_box.h"
 
 namespace platform {
 class Form;
