@@ -32,6 +32,10 @@ set(project_header_pattern
   "^(shell|catalogue|inspect|info|cli)/[^/]+$|^platform/[^/]+$|^platform/headless/[^/]+$|^build_config\\.h$")
 # The compiler's vector intrinsics belong to no system or toolkit.
 set(intrinsics_header_pattern "^[a-z0-9]*intrin\\.h$")
+# Only the main window's own folder and the program's start see the main
+# window: the readers, the catalogue, the codec dialog and the checker stand
+# without it.
+set(shell_user_pattern "^src/shell/|^src/main\\.cpp$")
 # Libraries the command-line checker uses beside the standard library.
 set(cli_header_pattern "^(CLI|nlohmann)/")
 
@@ -62,7 +66,8 @@ foreach(file ${files})
       if(name MATCHES "^src/cli/" AND header MATCHES "${cli_header_pattern}")
         continue()
       endif()
-    elseif(header MATCHES "${project_header_pattern}")
+    elseif(header MATCHES "${project_header_pattern}"
+           AND NOT (header MATCHES "^shell/" AND NOT name MATCHES "${shell_user_pattern}"))
       continue()
     endif()
     if(kind STREQUAL "<")

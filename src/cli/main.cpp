@@ -10,6 +10,7 @@
 
 #include "build_config.h"
 #include "catalogue/codec_catalogue.h"
+#include "catalogue/codec_list.h"
 #include "cli/check_host.h"
 #include "cli/inputs.h"
 #include "cli/options.h"
@@ -25,7 +26,6 @@
 #include "platform/headless/headless.h"
 #include "platform/ini_file.h"
 #include "platform/system.h"
-#include "shell/codec_list.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "shell/avi_form.h"
 
-#include "info/codec_info_texts.h"
+#include "catalogue/codec_list.h"
 #include "catalogue/registry_keys.h"
+#include "info/codec_info_texts.h"
 #include "platform/application.h"
 #include "platform/events.h"
 #include "platform/ini_file.h"
 #include "platform/registry.h"
 #include "platform/system.h"
-#include "shell/codec_list.h"
 
 TAviForm* AviForm = nullptr;
 TInfoFrm* InfoFrm = nullptr;

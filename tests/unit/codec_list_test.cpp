@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "app_fixture.h"
+#include "catalogue/codec_list.h"
 #include "platform/system.h"
-#include "shell/codec_list.h"
 
 namespace {
 

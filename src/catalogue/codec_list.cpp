@@ -1,4 +1,4 @@
-#include "shell/codec_list.h"
+#include "catalogue/codec_list.h"
 
 #include "build_config.h"
 #include "platform/system.h"
