@@ -3,13 +3,20 @@
 # ctest under Wine, in a prefix made for this run and removed after it: the
 # codec registrations of ../shared/wine/codecs-imported.reg imported with
 # Wine's own regedit, windows unmanaged so that they close at once under
-# Xvfb. One wine server serves the whole run.
+# Xvfb. One wine server serves the tests; then the Linux and the Windows
+# checkers are compared on the fixtures, with a driver installed for one of
+# the imported codecs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
 shared="$repo/../shared"
 
 tools/build-win32.sh -DKLIPPVY_TESTS=ON
+if ! command -v jq >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends jq
+fi
 # The Linux checker, which the comparison runs beside the Windows one.
 tools/setup.sh --test
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -29,3 +36,11 @@ wine regedit /S "$(winepath -w "$shared/wine/codecs-imported.reg")"
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
 
 ctest --test-dir build-win32 --output-on-failure -j"$(nproc)"
+
+# The comparison reads the prefix's registry files from Linux too: stopping
+# the server writes them. A DLL of Wine's, with its version resource, stands
+# in for the Xvid driver that the registrations name.
+system32="$WINEPREFIX/drive_c/windows/system32"
+cp "$system32/comctl32.dll" "$system32/xvidvfw.dll"
+wineserver -k
+tests/win32/compare_checkers.sh "$repo/build/klippvy-check" "$repo/build-win32/klippvy-check.exe" "$repo/tests/fixtures"
