@@ -4,7 +4,6 @@
 // and slice start codes every 100 to 1000 bytes, random bytes in between.
 // Also an empty Codecs.dat and an empty Wine prefix and settings directory.
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -15,6 +14,7 @@
 
 #include "../tests/unit/scan_runner.h"
 #include "platform/file_stream.h"
+#include "test_support.h"
 
 constexpr std::int64_t kStorlek = std::int64_t(256) << 20;
 
@@ -22,10 +22,7 @@ class Fil {
 public:
     Fil()
     {
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("klippvy-bench-" + std::to_string(rd()));
-        std::filesystem::create_directories(dir_);
-        path_ = (dir_ / "film.mpg").string();
+        path_ = sandbox_.file("film.mpg");
 
         std::mt19937_64 rng(42);
         std::vector<std::uint8_t> b;
@@ -52,21 +49,12 @@ public:
         b.resize(static_cast<std::size_t>(kStorlek));
         std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
                                                      static_cast<std::streamsize>(b.size()));
-        std::ofstream(dir_ / "Codecs.dat");
-        ::setenv("WINEPREFIX", (dir_ / "prefix").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+        std::ofstream(sandbox_.file("Codecs.dat"));
         las(1 << 20); // into the page cache
     }
-    ~Fil()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    Fil(const Fil&) = delete;
-    Fil& operator=(const Fil&) = delete;
 
     const std::string& path() const { return path_; }
-    std::string codecs() const { return (dir_ / "Codecs.dat").string(); }
+    std::string codecs() const { return sandbox_.file("Codecs.dat"); }
 
     std::int64_t las(std::size_t storlek) const
     {
@@ -79,7 +67,7 @@ public:
     }
 
 private:
-    std::filesystem::path dir_;
+    testsupport::Sandbox sandbox_;
     std::string path_;
 };
 

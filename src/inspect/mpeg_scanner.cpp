@@ -23,6 +23,7 @@
 #include "inspect/number_format.h"
 #include "platform/error.h"
 #include "platform/file_stream.h"
+#include "platform/scope_guard.h"
 
 namespace {
 
@@ -31,18 +32,6 @@ using mpegscan::kBlockSize;
 constexpr std::size_t kNormalReadSize = std::size_t(1) << 20;
 std::atomic<std::size_t> g_readSize{kNormalReadSize};
 std::atomic<std::size_t> g_eventRoundsEvery{0};
-
-// Tells the host that the scan ended, by any path.
-class ScanEndGuard {
-public:
-    explicit ScanEndGuard(ScanProgress& progress) : progress_(progress) { progress_.scanStarted(); }
-    ~ScanEndGuard() { progress_.scanEnded(); }
-    ScanEndGuard(const ScanEndGuard&) = delete;
-    ScanEndGuard& operator=(const ScanEndGuard&) = delete;
-
-private:
-    ScanProgress& progress_;
-};
 
 // The scan of one opened film: the blocks, the row and the event rounds.
 class Scan {
@@ -195,7 +184,9 @@ void scanMpeg(const std::string& path, FilmRow& row, TFilmInfo& info, ScanProgre
     bool aborted = false;
     Scan scan(row, info, progress);
     {
-        ScanEndGuard endGuard(progress);
+        // The host hears that the scan ended, by any path.
+        progress.scanStarted();
+        const auto ended = platform::onScopeExit([&progress] { progress.scanEnded(); });
         info.Codec = "Okänd";
         info.Frames = 0;
 
