@@ -14,13 +14,18 @@
 //   case, so "_x" comes before "a".
 // - Symbolic links of the prefix ("#link") are followed; the own file is
 //   looked up at the path they lead to.
-// - Only the own files are written: under a lock on "<file>.lock", re-read,
-//   changed in the one value, written to a temporary file that is synced and
-//   renamed over the old one. A file that cannot be parsed is never written.
+// - Only the own files are written: under a lock on "<file>.lock" (waited
+//   for two seconds at most), re-read, changed, written to a temporary file
+//   ".<file>.klippvy-temp-XXXXXX" that is synced and renamed over the old
+//   one; the writes of a RegistryWriteBatch go in one such replacement.
 // - The prefix's files are read as Wine reads them: lines that fit no form
 //   are passed over and a file that is no registry or cannot be read holds
-//   no keys, with a warning on standard error once. The own files are strict:
-//   an error there is raised, so that they are never written over.
+//   no keys, with a warning on standard error once. Limited to subtrees
+//   (limitRegistryToSubtrees), a prefix file keeps only those and the links
+//   to them, and is read in pieces. The own files are strict: one that
+//   cannot be a registry file is moved aside as "<file>.broken-<UTC time>"
+//   and reported once, and reads as empty; one that cannot be read raises
+//   an error, and is never written over.
 // - A prefix file over 64 MB or an own file over 16 MB is not read (a file
 //   that cannot be read, as above): parsed, a file takes up to about 30
 //   times its size.
