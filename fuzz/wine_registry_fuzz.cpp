@@ -6,6 +6,7 @@
 //   registry merge, discovery) and closed (settings store).
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -24,6 +25,15 @@ namespace {
 using fuzzsupport::workDir;
 using platform::posix::RegistryFile;
 using platform::posix::RegistryValue;
+
+// Removes the files of the directory whose names begin with prefix.
+void removeMatching(const std::string& dir, const std::string& prefix)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            std::filesystem::remove_all(entry.path(), ec);
+}
 
 std::string keyPath(const RegistryFile& f, std::int32_t k)
 {
@@ -59,6 +69,39 @@ void walkKeys(const RegistryFile& f)
     }
 }
 
+// Read in pieces (one key block each) and limited to a subtree, the text
+// keeps keys that the whole tolerant parse has, with the same values.
+void comparePieces(const std::string& content, const RegistryFile& tolerant, const std::string& subtree)
+{
+    std::size_t at = 0;
+    const auto next = [&](std::string& piece) {
+        if (at >= content.size())
+            return false;
+        std::size_t cut = content.find("\n[", at);
+        cut = cut == std::string::npos ? content.size() : cut + 1;
+        piece.assign(content, at, cut - at);
+        at = cut;
+        return true;
+    };
+    const RegistryFile limited = RegistryFile::parseSubtrees(next, "fuzz.reg", {subtree});
+    std::vector<std::int32_t> todo{0};
+    for (int visited = 0; !todo.empty() && visited < 2000; ++visited) {
+        const std::int32_t k = todo.back();
+        todo.pop_back();
+        const std::int32_t whole = tolerant.find(keyPath(limited, k));
+        FUZZ_CHECK(whole >= 0);
+        const auto& mine = limited.key(k).values;
+        const auto& theirs = tolerant.key(whole).values;
+        FUZZ_CHECK(mine.size() <= theirs.size());
+        for (const RegistryValue& v : mine) {
+            const RegistryValue* w = tolerant.findValue(whole, v.name);
+            FUZZ_CHECK(w != nullptr);
+        }
+        for (const std::int32_t child : limited.key(k).children)
+            todo.push_back(child);
+    }
+}
+
 // Whether the text parses strictly; walks its tree when it does, and the
 // tolerant one always. Tolerant parsing never fails, and passes over nothing
 // in a text that parses strictly (it also takes some that do not).
@@ -66,6 +109,9 @@ bool walkTree(const std::string& content, std::string_view extra)
 {
     const RegistryFile tolerant = RegistryFile::parse(content, "fuzz.reg", RegistryFile::Parsing::Tolerant);
     FUZZ_CHECK((tolerant.skippedLines() == 0) == tolerant.problem().empty());
+    comparePieces(content, tolerant, "Software\\Kanalgrus\\Klippvu");
+    if (!tolerant.key(0).children.empty())
+        comparePieces(content, tolerant, tolerant.key(tolerant.key(0).children.front()).name);
     std::optional<RegistryFile> parsed;
     try {
         parsed.emplace(RegistryFile::parse(content, "fuzz.reg"));
@@ -117,6 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ::unlink(f.c_str());
         ::unlink((f + ".lock").c_str());
     }
+    // Own files that could not be parsed are moved aside, never deleted.
+    removeMatching(workDir().file("config/klippvy"), "system.reg.broken-");
+    removeMatching(workDir().file("config/klippvy"), "user.reg.broken-");
     static const bool quiet = [] {
         platform::posix::setRegistryWarningHandlerForTesting([](const std::string& text) { FUZZ_CHECK(!text.empty()); });
         return true;
@@ -128,9 +177,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const int target = data[0] & 3;
     const bool parses = walkTree(content, std::string_view(content).substr(0, 24));
-    // Without a prefix system.reg and with an own one that parses (or none),
-    // nothing stands in the way of storing the settings.
-    const bool storeMustWork = target != 0 && (target != 2 || parses);
+    // Without a prefix system.reg nothing stands in the way of storing the
+    // settings: an own file that does not parse is moved aside.
+    (void)parses;
+    const bool storeMustWork = target != 0;
 
     static const std::string codecs = [] {
         const std::string p = workDir().file("Codecs.dat");

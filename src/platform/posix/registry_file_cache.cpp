@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -52,11 +53,15 @@ RegistryFile parseInPieces(const std::string& path, off_t maxSize, const std::ve
     std::size_t total = 0;
     bool atEnd = false;
     const auto readMore = [&] {
+        // As much as the file still holds by its size, and a little more to
+        // see its end, at most a piece.
+        const auto left = static_cast<std::size_t>(std::max<off_t>(st.st_size - static_cast<off_t>(total), 0));
+        const std::size_t want = std::min(kPiece, left + 4096);
         const std::size_t at = buffer.size();
-        buffer.resize(at + kPiece);
+        buffer.resize(at + want);
         ssize_t n = 0;
         do
-            n = ::read(fd.get(), buffer.data() + at, kPiece);
+            n = ::read(fd.get(), buffer.data() + at, want);
         while (n < 0 && errno == EINTR);
         if (n < 0)
             fail("Kan inte läsa registerfilen", path, errno);
