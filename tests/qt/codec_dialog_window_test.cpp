@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <QWindow>
@@ -13,6 +12,7 @@
 #include <memory>
 
 #include "../unit/pe_builder.h"
+#include "qt_sandbox.h"
 #include "info/info_form.h"
 #include "platform/application.h"
 #include "platform/qt/qt_backend.h"
@@ -37,7 +37,7 @@ private:
     QPoint cellCentre(int row) const { return list()->visualRect(list()->model()->index(row, 2)).center(); }
     void openThroughPopup(int row);
 
-    QTemporaryDir dir_;
+    QtSandbox sandbox_;
     QString film_;
     QString driver_;
     std::unique_ptr<TAviForm> form_;
@@ -46,11 +46,8 @@ private:
 
 void CodecDialogWindowTest::initTestCase()
 {
-    QVERIFY(dir_.isValid());
-    const QString prefix = dir_.filePath(QStringLiteral("prefix"));
-    qputenv("WINEPREFIX", QFile::encodeName(prefix));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("config"))));
-    std::ofstream(QFile::encodeName(dir_.filePath(QStringLiteral("Codecs.dat"))).constData())
+    const QString prefix = sandbox_.filePath(QStringLiteral("prefix"));
+    std::ofstream(QFile::encodeName(sandbox_.filePath(QStringLiteral("Codecs.dat"))).constData())
         << "[XVID]\r\nDesc=Xvid & co\r\nDLL=xvidvfw.dll\r\nProvider=Xvid\r\nHomepage=https://xvid.example/\r\n";
 
     const QString system32 = prefix + QStringLiteral("/drive_c/windows/system32");
@@ -60,7 +57,7 @@ void CodecDialogWindowTest::initTestCase()
     pe.version = {2, 0, 17, 305};
     std::ofstream(QFile::encodeName(driver_).constData(), std::ios::binary) << pebuilder::peFile(pe);
 
-    film_ = dir_.filePath(QStringLiteral("film & ljud.avi"));
+    film_ = sandbox_.filePath(QStringLiteral("film & ljud.avi"));
     QVERIFY(QFile::copy(QStringLiteral(KLIPPVY_FIXTURES "/xvid_mp3.avi"), film_));
     platform::Application::setTitle("Klippvy");
 }
@@ -68,7 +65,7 @@ void CodecDialogWindowTest::initTestCase()
 void CodecDialogWindowTest::init()
 {
     // As at program start: the main window, then the dialog, hidden.
-    form_ = std::make_unique<TAviForm>(QFile::encodeName(dir_.filePath(QStringLiteral("Codecs.dat"))).toStdString());
+    form_ = std::make_unique<TAviForm>(QFile::encodeName(sandbox_.filePath(QStringLiteral("Codecs.dat"))).toStdString());
     info_ = std::make_unique<TInfoFrm>();
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));

@@ -19,6 +19,7 @@
 #include "platform/qt/qt_backend.h"
 #include "shell/avi_form.h"
 #include "open_dialog_driver.h"
+#include "qt_sandbox.h"
 
 namespace {
 
@@ -82,24 +83,20 @@ private:
     QTreeView* list() const { return qobject_cast<QTreeView*>(platform::qt::widget(form_->FilmLista)); }
     QWidget* window() const { return platform::qt::widget(*form_); }
 
-    QTemporaryDir dir_;
+    QtSandbox sandbox_;  // an empty Wine prefix and a settings directory of the test's own
     std::unique_ptr<TAviForm> form_;
 };
 
 void MainWindowTest::initTestCase()
 {
-    QVERIFY(dir_.isValid());
-    // An empty Wine prefix and a settings directory of the test's own.
-    qputenv("WINEPREFIX", QFile::encodeName(dir_.filePath(QStringLiteral("prefix"))));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("config"))));
-    std::ofstream(QFile::encodeName(dir_.filePath(QStringLiteral("Codecs.dat"))).constData())
+    std::ofstream(QFile::encodeName(sandbox_.filePath(QStringLiteral("Codecs.dat"))).constData())
         << "[XVID]\r\nDesc=Xvid MPEG-4\r\nDLL=xvidvfw.dll\r\nProvider=Xvid\r\nHomepage=https://www.xvid.com/\r\n";
     platform::Application::setTitle("Klippvy");
 }
 
 void MainWindowTest::init()
 {
-    form_ = std::make_unique<TAviForm>(QFile::encodeName(dir_.filePath(QStringLiteral("Codecs.dat"))).toStdString());
+    form_ = std::make_unique<TAviForm>(QFile::encodeName(sandbox_.filePath(QStringLiteral("Codecs.dat"))).toStdString());
     form_->show();
     QVERIFY(window());
     QVERIFY(QTest::qWaitForWindowExposed(window()));

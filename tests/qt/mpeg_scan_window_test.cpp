@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -12,6 +11,7 @@
 #include <memory>
 
 #include "../unit/scan_runner.h"
+#include "qt_sandbox.h"
 #include "platform/application.h"
 #include "platform/qt/qt_backend.h"
 #include "shell/avi_form.h"
@@ -71,22 +71,19 @@ private:
     QWidget* window() const { return platform::qt::widget(*form_); }
     QProgressBar* bar() const { return qobject_cast<QProgressBar*>(platform::qt::widget(form_->Status)); }
 
-    QTemporaryDir dir_;
+    QtSandbox sandbox_;
     std::unique_ptr<TAviForm> form_;
 };
 
 void MpegScanWindowTest::initTestCase()
 {
-    QVERIFY(dir_.isValid());
-    qputenv("WINEPREFIX", QFile::encodeName(dir_.filePath(QStringLiteral("prefix"))));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("config"))));
-    std::ofstream(QFile::encodeName(dir_.filePath(QStringLiteral("Codecs.dat"))).constData());
+    std::ofstream(QFile::encodeName(sandbox_.filePath(QStringLiteral("Codecs.dat"))).constData());
     platform::Application::setTitle("Klippvy");
 }
 
 void MpegScanWindowTest::init()
 {
-    form_ = std::make_unique<TAviForm>(QFile::encodeName(dir_.filePath(QStringLiteral("Codecs.dat"))).toStdString());
+    form_ = std::make_unique<TAviForm>(QFile::encodeName(sandbox_.filePath(QStringLiteral("Codecs.dat"))).toStdString());
     form_->show();
     QVERIFY(window());
     QVERIFY(QTest::qWaitForWindowExposed(window()));
@@ -123,7 +120,7 @@ void MpegScanWindowTest::scan()
     QFETCH(QString, codec);
     QFETCH(QString, length);
 
-    const QString path = dir_.filePath(QStringLiteral("film.mpg"));
+    const QString path = sandbox_.filePath(QStringLiteral("film.mpg"));
     const int pictures = writeFilm(path, headerFirst);
     QVERIFY(pictures > 0);
     const QString restingTitle = window()->windowTitle();
