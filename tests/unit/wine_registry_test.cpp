@@ -664,6 +664,32 @@ TEST_F(WineRegistryTest, LimitedToSubtreesTheFileKeepsThemAndTheLinksToThem)
     }
 }
 
+// The registry and the system directory find the prefix and the settings
+// the same way: trailing separators dropped, HOME and then ~/.config.
+TEST(WinePrefixLookup, OneLookupForPrefixHomeAndSettings)
+{
+    const struct {
+        const char* prefix;
+        const char* home;
+        const char* config;
+        const char* systemReg;
+        const char* ownReg;
+    } cases[] = {
+        {"/p/wine/", "/h", "/c//", "/p/wine/system.reg", "/c/klippvy/system.reg"},
+        {"", "/h/", "", "/h/.wine/system.reg", "/h/.config/klippvy/system.reg"},
+        {"", "/h", "relative", "/h/.wine/system.reg", "/h/.config/klippvy/system.reg"},
+        {"", "/", "", "/.wine/system.reg", "/.config/klippvy/system.reg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.prefix) + " " + c.home + " " + c.config);
+        testsupport::ScopedEnv prefix("WINEPREFIX", c.prefix);
+        testsupport::ScopedEnv home("HOME", c.home);
+        testsupport::ScopedEnv config("XDG_CONFIG_HOME", c.config);
+        EXPECT_EQ(platform::posix::prefixRegistryFile(RootKey::LocalMachine), c.systemReg);
+        EXPECT_EQ(platform::posix::ownRegistryFile(RootKey::LocalMachine), c.ownReg);
+    }
+}
+
 TEST_F(WineRegistryTest, TwoWritersAtOnceLeaveBothValues)
 {
     constexpr int kWrites = 25;
