@@ -1,15 +1,16 @@
-// The catalogue build at start-up: creating the main window reads the
-// shipped Codecs.dat and merges every entry with the registry of a real Wine
-// prefix, then adds the installed codecs it does not list. Cold is a first
+// The catalogue build at start-up, with no window: the shipped Codecs.dat is
+// read and every entry merged with the registry of a real Wine prefix, then
+// the installed codecs it does not list are added. Cold is a first
 // start (registry files read and parsed); warm has them parsed already.
 #include <benchmark/benchmark.h>
 
+#include <exception>
 #include <filesystem>
 #include <string>
 
-#include "platform/headless/headless.h"
+#include "catalogue/codec_catalogue.h"
+#include "platform/ini_file.h"
 #include "platform/posix/wine_registry.h"
-#include "shell/avi_form.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -37,17 +38,18 @@ private:
 };
 
 // The catalogue of one start; false (and the benchmark skipped) when the
-// creation handler reported an error.
+// build failed.
 bool byggKatalog(benchmark::State& state, std::int32_t& antal)
 {
-    platform::headless::reset();
-    TAviForm form(kCodecsDat);
-    antal = form.AntalCodecs;
-    benchmark::DoNotOptimize(form.Codecs.data());
-    if (!platform::headless::messageBoxes().empty()) {
-        state.SkipWithError(platform::headless::messageBoxes().front().text.c_str());
+    CodecCatalogue catalogue;
+    try {
+        buildCatalogue(catalogue, platform::IniFile(kCodecsDat));
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
         return false;
     }
+    antal = catalogue.count;
+    benchmark::DoNotOptimize(catalogue.entries.data());
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -77,14 +78,17 @@ inline Fil& fil()
     return f;
 }
 
-// Scans the film into the window once per iteration.
-inline void skannaFilmen(benchmark::State& state, TAviForm& form)
+// Scans the film once per iteration, into the window or over a host with no
+// window.
+template <typename Target>
+void skannaFilmen(benchmark::State& state, Target& target)
 {
     std::int32_t frames = 0;
     for (auto _ : state) {
-        const MpegSkanning s = KorMpegSkanning(form, fil().path());
+        const MpegSkanning s = KorMpegSkanning(target, fil().path());
         frames = s.info.Frames;
-        form.FilmLista.clear();
+        if constexpr (std::is_same_v<Target, TAviForm>)
+            target.FilmLista.clear();
         benchmark::DoNotOptimize(frames);
     }
     state.counters["frames"] = frames;

@@ -1,18 +1,17 @@
-// The MPEG scan of a large page-cached file on the headless backend, next to
-// reading the same file in plain 512-byte and 1 MiB reads.
+// The MPEG scan of a large page-cached file with no window, next to reading
+// the same file in plain 512-byte and 1 MiB reads.
 #include <benchmark/benchmark.h>
 
 #include "../tests/unit/scan_runner.h"
 #include "mpeg_bench_film.h"
-#include "platform/headless/headless.h"
 
 namespace {
 
 void BM_MpegScan(benchmark::State& state)
 {
-    platform::headless::reset();
-    TAviForm form(fil().codecs());
-    skannaFilmen(state, form);
+    fil(); // made before the timing starts
+    RecordingScanHost host;
+    skannaFilmen(state, host);
 }
 
 void BM_Read512(benchmark::State& state)

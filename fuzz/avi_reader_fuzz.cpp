@@ -1,4 +1,4 @@
-// TAviForm::KollaAVI on any file, against a plain in-memory reading of the
+// The AVI header reader on any file, with no window, against a plain in-memory reading of the
 // same places.
 #include <algorithm>
 #include <cstdint>
@@ -6,18 +6,26 @@
 #include <memory>
 #include <string>
 
+#include "catalogue/codec_catalogue.h"
 #include "fuzz_support.h"
+#include "inspect/avi_reader.h"
 #include "inspect/bytes.h"
-#include "platform/headless/headless.h"
-#include "shell/avi_form.h"
+#include "platform/ini_file.h"
 
 namespace {
 
 using fuzzsupport::workDir;
 
-TAviForm& form()
+const CodecCatalogue& catalogue()
 {
-    return fuzzsupport::mainWindow("[XVID]\nDesc=XviD\n[divx]\nDesc=DivX\n[MJPG]\nDesc=Motion JPEG\n[vids]\n");
+    static const CodecCatalogue built = [] {
+        const std::string path = workDir().file("Codecs.dat");
+        fuzzsupport::writeFile(path, "[XVID]\nDesc=XviD\n[divx]\nDesc=DivX\n[MJPG]\nDesc=Motion JPEG\n[vids]\n");
+        CodecCatalogue c;
+        buildCatalogue(c, platform::IniFile(path));
+        return c;
+    }();
+    return built;
 }
 
 std::uint32_t le(const std::uint8_t* d, std::size_t size, std::size_t place, int width, bool& ok)
@@ -99,8 +107,7 @@ std::int64_t expectedOpenDmlFrames(const std::uint8_t* d, std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    TAviForm& f = form();
-    platform::headless::reset();
+    const CatalogueLookup codecs(catalogue());
     const std::string path = workDir().file("film.avi");
     fuzzsupport::writeFile(path, {reinterpret_cast<const char*>(data), size});
 
@@ -114,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start.AntalLjud = -16;
     start.LjudNamn = "unchanged";
     TFilmInfo info = start;
-    f.KollaAVI(path, info);
+    readAviHeader(path, info, codecs);
 
     FUZZ_CHECK(info.LjudTagg == expectedTag(data, size));
     if (size == 0) {
@@ -133,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             up[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
         }
         if (std::memcmp(up, "VIDS", 4) == 0)
-            codec = f.CodecNamn(BytesTillText(head, p + 4, p + 7));
+            codec = codecs.codecName(BytesTillText(head, p + 4, p + 7));
     }
     FUZZ_CHECK(info.Codec == codec);
 

@@ -1,15 +1,15 @@
-// Codecs.dat as anything: the main window is created over it (FormCreate
-// reads it with platform::IniFile and builds the catalogue with the
-// registry merge against a small fixed Wine registry).
+// Codecs.dat as anything: the catalogue is built over it (read with
+// platform::IniFile and merged with a small fixed Wine registry), with no
+// window.
 #include <cstdint>
-#include <memory>
+#include <cstdio>
+#include <exception>
 #include <string>
 
+#include "catalogue/codec_catalogue.h"
 #include "fuzz_support.h"
-#include "platform/headless/headless.h"
 #include "platform/ini_file.h"
 #include "platform/posix/wine_registry.h"
-#include "shell/avi_form.h"
 
 namespace {
 
@@ -44,23 +44,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = workDir().file("Codecs.dat");
     fuzzsupport::writeFile(path, {reinterpret_cast<const char*>(data), size});
 
-    platform::headless::reset();
-    const auto form = std::make_unique<TAviForm>(path);
-    FUZZ_CHECK(platform::headless::messageBoxes().empty());
-
     const platform::IniFile ini(path);
+    FUZZ_CHECK(ini.problem().empty());
+    CodecCatalogue catalogue;
+    try {
+        buildCatalogue(catalogue, ini);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        FUZZ_CHECK(!"the catalogue build raised");
+    }
+
     const auto& sections = ini.sections();
-    FUZZ_CHECK(form->AntalCodecs >= static_cast<std::int32_t>(sections.size()));
-    FUZZ_CHECK(form->Codecs.size() >= static_cast<std::size_t>(form->AntalCodecs));
+    FUZZ_CHECK(catalogue.count >= static_cast<std::int32_t>(sections.size()));
+    FUZZ_CHECK(catalogue.entries.size() >= static_cast<std::size_t>(catalogue.count));
     for (std::size_t i = 0; i < sections.size(); ++i) {
-        const TCodec& c = form->Codecs[i];
+        const TCodec& c = catalogue.entries[i];
         FUZZ_CHECK(c.FourCC == sections[i]);
         FUZZ_CHECK(c.Provider == ini.readString(sections[i], "Provider", "Unknown"));
         FUZZ_CHECK(c.Homepage == ini.readString(sections[i], "Homepage", "Unknown"));
     }
     // Lookups by every name the catalogue holds, and by none.
     for (std::size_t i = 0; i < sections.size() && i < 64; ++i)
-        (void)form->CodecNamn(sections[i]);
-    (void)form->CodecNamn(std::string(reinterpret_cast<const char*>(data), size < 8 ? size : 8));
+        (void)codecName(catalogue.entries, catalogue.count, sections[i]);
+    (void)codecName(catalogue.entries, catalogue.count, std::string(reinterpret_cast<const char*>(data), size < 8 ? size : 8));
     return 0;
 }

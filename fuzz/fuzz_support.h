@@ -13,9 +13,6 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "inspect/mpeg_scanner.h"
-#include "shell/avi_form.h"
-
 namespace fuzzsupport {
 
 class WorkDir {
@@ -77,20 +74,5 @@ inline void writeFile(const std::string& path, std::string_view bytes)
             std::abort();                                                                     \
         }                                                                                     \
     } while (0)
-
-// The main window of this process, created once (on the headless backend)
-// with a Codecs.dat of the given text in the working directory. An MPEG scan
-// processes events after every block, so that scripted events land on the
-// same block every run.
-inline TAviForm& mainWindow(std::string_view codecsDat)
-{
-    static std::unique_ptr<TAviForm> form = [codecsDat] {
-        setMpegEventRoundsForTesting(1);
-        const std::string codecs = workDir().file("Codecs.dat");
-        writeFile(codecs, codecsDat);
-        return std::make_unique<TAviForm>(codecs);
-    }();
-    return *form;
-}
 
 } // namespace fuzzsupport

@@ -1,4 +1,4 @@
-// TAviForm::KollaMPEG on any file, against the scan done literally
+// The MPEG scan on any file, with no window, against the scan done literally
 // (tests/unit/mpeg_reference.h), with each build of the start-code search.
 // Sometimes Escape arrives at a chosen round of event processing, rounds
 // come only after every third block, the file is read in small pieces, or
@@ -19,27 +19,15 @@
 #include "inspect/mpeg_block_walk.h"
 #include "inspect/mpeg_scanner.h"
 #include "inspect/number_format.h"
-#include "scan_runner.h"
 #include "mpeg_reference.h"
-#include "platform/headless/headless.h"
-#include "shell/avi_form.h"
-
-namespace {
+#include "scan_runner.h"
 
 using fuzzsupport::workDir;
-
-TAviForm& form()
-{
-    return fuzzsupport::mainWindow("");
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 3)
         return 0;
-    TAviForm& f = form();
     const std::uint8_t flags = data[0];
     const int round = 1 + data[1];
     const std::size_t length = static_cast<std::size_t>(data[2]) * 97;
@@ -56,35 +44,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::vector<mpegscan::Search> searches = mpegscan::availableSearches();
     mpegscan::useSearchForTesting(searches[(data[1] ^ data[2]) % searches.size()]);
 
-    platform::headless::reset();
-    f.FilmLista.clear();
-    f.CMPEG.setChecked(cmpeg);
-    f.setCaption("Klippvy 0.2 [1/1]");
+    RecordingScanHost host;
+    host.wholeFile = cmpeg;
     const std::string path = workDir().file("film.mpg");
     fuzzsupport::writeFile(path, {reinterpret_cast<const char*>(file), fileSize});
 
     if (escape)
-        platform::headless::atProcessMessagesCall(round, [&f] { f.FormKeyDown(platform::keys::Escape); });
+        host.atRound(round, [&host] { host.pressEscape(); });
     if (change == 1)
-        platform::headless::atProcessMessagesCall(round, [&] { FUZZ_CHECK(::truncate(path.c_str(), static_cast<off_t>(length)) == 0); });
+        host.atRound(round, [&] { FUZZ_CHECK(::truncate(path.c_str(), static_cast<off_t>(length)) == 0); });
     std::vector<std::uint8_t> more(length, 0);
     for (std::size_t i = 0; fileSize != 0 && i < more.size(); ++i)
         more[i] = file[i % fileSize];
     if (change == 2)
-        platform::headless::atProcessMessagesCall(round, [&] {
+        host.atRound(round, [&] {
             FILE* out = std::fopen(path.c_str(), "ab");
             FUZZ_CHECK(out != nullptr);
             std::fwrite(more.data(), 1, more.size(), out);
             std::fclose(out);
         });
 
-    const MpegSkanning s = KorMpegSkanning(f, path);
+    const MpegSkanning s = KorMpegSkanning(host, path);
 
-    // The window is back at rest whatever happened.
-    FUZZ_CHECK(!f.Avbrytbar && !f.Avbryt);
-    FUZZ_CHECK(f.caption() == "Klippvy 0.2 [1/1]");
-    FUZZ_CHECK(f.Status.progress() == 0 && !f.Status.showText());
-    FUZZ_CHECK(f.FilmLista.subItemCount(s.row) == 6);
+    // The scan ended once, whatever happened, and left nothing pending.
+    FUZZ_CHECK(host.starts == 1 && host.ends == 1);
+    FUZZ_CHECK(!host.abortable && !host.abort);
+    FUZZ_CHECK(host.position == 0 && !host.showsProgress);
     FUZZ_CHECK(s.info.Codec == "Okänd" || s.info.Codec == "MPEG Video" || s.info.Codec == "Okänd [Avbruten kontroll]");
     FUZZ_CHECK(s.info.Langd >= 0 && s.info.Frames >= 0);
 
@@ -105,9 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(s.info.Langd == e.info.Langd);
         for (std::size_t k = 0; k < 6; ++k)
             FUZZ_CHECK(s.underposter[k] == e.rad[k]);
-        FUZZ_CHECK(platform::headless::processMessagesCalls() == static_cast<int>(e.matare.size()));
-        if (fileSize != 0)
-            FUZZ_CHECK(f.Status.maxValue() == static_cast<std::int64_t>(fileSize));
+        FUZZ_CHECK(host.rounds == static_cast<int>(e.matare.size()));
+        FUZZ_CHECK(host.size == static_cast<std::int64_t>(fileSize));
     }
     setMpegReadSizeForTesting(0);
     setMpegEventRoundsForTesting(1);
