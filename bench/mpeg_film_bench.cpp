@@ -112,7 +112,7 @@ int main(int argc, char** argv)
                 benchmark::RegisterBenchmark(("Scan/" + name + "/" + mpegscan::searchName(search)).c_str(), scanFilm,
                                              path, search, 0)
                     ->Unit(benchmark::kMillisecond)->UseRealTime();
-        for (const std::size_t piece : {std::size_t(64) << 10, std::size_t(256) << 10})
+        for (const std::size_t piece : {std::size_t(128) << 10, std::size_t(256) << 10, std::size_t(512) << 10})
             benchmark::RegisterBenchmark(("Scan/" + name + "/reads_of_" + std::to_string(piece >> 10) + "KiB").c_str(),
                                          scanFilm, path, fastest, piece)
                 ->Unit(benchmark::kMillisecond)->UseRealTime();
