@@ -34,7 +34,7 @@ std::string Filandelse(const std::string& name)
 }
 
 namespace {
-std::string tvaSiffror(std::int64_t v)
+std::string twoDigits(std::int64_t v)
 {
     std::string s = std::to_string(v);
     return s.size() == 2 ? s : "0" + s;
@@ -51,5 +51,5 @@ std::string SekTillTid(std::int32_t seconds)
     const std::int64_t hours = s / 3600;
     const std::int64_t minutes = s / 60 - hours * 60;
     const std::int64_t secs = s - minutes * 60 - hours * 3600;
-    return tvaSiffror(hours) + ":" + tvaSiffror(minutes) + ":" + tvaSiffror(secs);
+    return twoDigits(hours) + ":" + twoDigits(minutes) + ":" + twoDigits(secs);
 }

@@ -22,27 +22,23 @@ void TAviForm::ppna1Click()
         return;
 
     // The dialog may be shown again while events are processed.
-    const std::vector<std::string> filer = FilmDia.files();
-    const int fore = FilmLista.rowCount();
-    for (const std::string& fil : filer)
-        FilmLista.addRow(fil);
+    const std::vector<std::string> files = FilmDia.files();
+    const int firstRow = FilmLista.rowCount();
+    for (const std::string& file : files)
+        FilmLista.addRow(file);
 
     // Caption and title come back to rest when the batch ends.
     const auto captionsAtRest = platform::onScopeExit([this] {
         setCaption(ViloRubrik());
         platform::Application::setTitle(kProgramTitel);
     });
-    const std::string n = std::to_string(filer.size());
-    for (std::size_t i = 1; i <= filer.size(); ++i) {
-        std::string raknare = "[";
-        raknare += std::to_string(i);
-        raknare += '/';
-        raknare += n;
-        raknare += ']';
-        platform::Application::setTitle(std::string(kProgramTitel) + " " + raknare);
-        setCaption(std::string(kFonsterRubrik) + " " + raknare);
+    const std::string count = std::to_string(files.size());
+    for (std::size_t i = 1; i <= files.size(); ++i) {
+        const std::string counter = "[" + std::to_string(i) + "/" + count + "]";
+        platform::Application::setTitle(std::string(kProgramTitel) + " " + counter);
+        setCaption(std::string(kFonsterRubrik) + " " + counter);
         // An error is shown and the batch goes on with the next file.
-        platform::dispatch([&] { KollaFil(filer[i - 1], fore + static_cast<int>(i) - 1); });
+        platform::dispatch([&] { KollaFil(files[i - 1], firstRow + static_cast<int>(i) - 1); });
         FilmLista.repaint();
         platform::Application::processMessages();
         if (Stangd())
