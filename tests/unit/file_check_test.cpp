@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app_fixture.h"
 #include "avi_builder.h"
+#include "catalogue/codec_catalogue.h"
+#include "inspect/file_check.h"
 #include "platform/application.h"
 #include "platform/error.h"
 #include "platform/file_stream.h"
@@ -304,6 +307,75 @@ TEST_F(FileCheckTest, ReaderErrorLeavesNoRowSayingItIsBeingChecked)
     const std::string storlek = std::to_string(fs::file_size(path)) + " bytes";
     EXPECT_EQ(medanDenLases, (std::vector<std::string>{storlek, "Kollar...", "", "", "", ""}));
     EXPECT_EQ(underposter(row), (std::vector<std::string>{storlek, "Kan inte läsas", "", "", "", ""}));
+}
+
+// The check keeps no state of its own: files checked on several threads at
+// once, over one catalogue, get the rows and records they get one by one.
+TEST_F(FileCheckTest, ChecksOnSeveralThreadsAtOnceGiveTheSameRows)
+{
+    CodecCatalogue catalogue;
+    catalogue.entries = {TCodec{"XVID", "XviD MPEG-4", "", "", ""}, TCodec{"MJPG", "Motion JPEG", "", "", ""}};
+    catalogue.count = 2;
+    const CatalogueLookup codecs(catalogue);
+
+    std::vector<std::string> files;
+    for (const auto& f : fs::directory_iterator(KLIPPVY_FIXTURES))
+        files.push_back(f.path().string());
+    files.push_back(skriv("film.avi", avibuilder::bygg({})));
+    files.push_back(skriv("ar_mpeg.avi", avibuilder::mpeg(3000)));
+    files.push_back(skriv("ar_avi.mpg", avibuilder::bygg({})));
+    files.push_back(dir().file("saknas.avi"));
+
+    struct Result {
+        FilmRow row;
+        TFilmInfo info;
+        std::vector<std::string> messages;
+        bool raised = false;
+    };
+    struct Host : CheckHost {
+        std::vector<std::string>* messages = nullptr;
+        void showMessage(const std::string& text, const std::string& caption) override
+        {
+            messages->push_back(caption + ": " + text);
+        }
+    };
+    const auto check = [&codecs](const std::string& path) {
+        Result r;
+        Host host;
+        host.messages = &r.messages;
+        try {
+            checkFile(path, r.row, r.info, codecs, host);
+        } catch (const platform::Error&) {
+            r.raised = true;
+        }
+        return r;
+    };
+    const auto same = [](const Result& a, const Result& b) {
+        return a.row.caption == b.row.caption && a.row.subItems == b.row.subItems && a.info.Codec == b.info.Codec &&
+               a.info.Frames == b.info.Frames && a.info.Langd == b.info.Langd && a.info.Fps == b.info.Fps &&
+               a.info.LjudTagg == b.info.LjudTagg && a.messages == b.messages && a.raised == b.raised;
+    };
+
+    std::vector<Result> alone;
+    for (const std::string& f : files)
+        alone.push_back(check(f));
+    ASSERT_EQ(alone.back().row.subItems[1], "Kan inte läsas");
+
+    constexpr int kThreads = 8;
+    std::vector<int> differences(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 4; ++round)
+                for (std::size_t i = 0; i < files.size(); ++i) {
+                    const std::size_t k = (i + static_cast<std::size_t>(t)) % files.size();
+                    if (!same(check(files[k]), alone[k]))
+                        ++differences[static_cast<std::size_t>(t)];
+                }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(differences, std::vector<int>(kThreads, 0));
 }
 
 // --- The check command -------------------------------------------------
