@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "build_config.h"
@@ -15,6 +16,7 @@
 #include "cli/inputs.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/parallel_check.h"
 #include "cli/progress.h"
 #include "info/codec_info_texts.h"
 #include "inspect/file_check.h"
@@ -101,6 +103,56 @@ bool baraUpplysning(const std::string& rubrik)
     return rubrik == "Info" || rubrik == "Formatfel";
 }
 
+// One file's row on standard output, as text or as the JSON document's next
+// object.
+void skrivRad(bool json, std::size_t i, const FilmRow& rad, const TFilmInfo& info, const std::string& fel)
+{
+    const std::vector<std::string> texter = radTexter(rad);
+    if (json) {
+        std::cout << (i == 0 ? "\n" : ",\n") << cli::jsonFil(texter, info, fel);
+    } else {
+        for (std::size_t k = 0; k < texter.size(); ++k)
+            std::cout << (k == 0 ? "" : "\t") << cli::enRad(texter[k]);
+        std::cout << "\n";
+    }
+    std::cout.flush();
+}
+
+void meddelaRuta(const cli::Flaggor& flaggor, const std::string& text, const std::string& rubrik)
+{
+    if (!(flaggor.tyst && baraUpplysning(rubrik)))
+        cli::meddela(rubrik == kProgramTitle ? text : rubrik + ": " + text);
+}
+
+// The batch on several threads. The rows, messages and errors come out as
+// the one-by-one check gives them, in the same order.
+bool kollaParallellt(const cli::Flaggor& flaggor, const std::vector<std::string>& filer, const CodecLookup& codecs,
+                     int tradar, cli::Forlopp& forlopp)
+{
+    bool allaLasta = true;
+    std::size_t visad = filer.size();
+    cli::ParallellaJobb jobb;
+    jobb.tradar = tradar;
+    jobb.helaFilen = !flaggor.utanLangd;
+    jobb.forlopp = [&](std::size_t i, int procent) {
+        if (visad != i)
+            forlopp.borja(filer[visad = i]);
+        forlopp.uppdatera(procent);
+    };
+    jobb.klar = [&](std::size_t i, cli::Kontroll& k) {
+        forlopp.sudda();
+        for (const auto& [text, rubrik] : k.meddelanden)
+            meddelaRuta(flaggor, text, rubrik);
+        if (!k.fel.empty()) {
+            cli::meddela(k.fel);
+            allaLasta = false;
+        }
+        skrivRad(flaggor.json, i, k.rad, k.info, k.fel);
+    };
+    cli::kollaParallellt(filer, codecs, jobb);
+    return allaLasta;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -142,8 +194,7 @@ int main(int argc, char** argv)
     cli::Forlopp forlopp(!flaggor.tyst && cli::forloppPassar());
     platform::headless::setMessageBoxHandler([&](const platform::headless::MessageBoxRecord& box) {
         forlopp.sudda();
-        if (!(flaggor.tyst && baraUpplysning(box.caption)))
-            cli::meddela(box.caption == kProgramTitle ? box.text : box.caption + ": " + box.text);
+        meddelaRuta(flaggor, box.text, box.caption);
         return box.buttons == platform::MessageButtons::YesNo ? platform::MessageResult::No
                                                               : platform::MessageResult::Ok;
     });
@@ -169,7 +220,12 @@ int main(int argc, char** argv)
     int infoSkrivna = 0;
     if (flaggor.json)
         std::cout << cli::jsonBorjan();
-    for (std::size_t i = 0; i < filer.size(); ++i) {
+    // -j 1 and --info check one file after the other.
+    const int tradar = flaggor.jobb > 0 ? flaggor.jobb : static_cast<int>(std::thread::hardware_concurrency());
+    const bool parallellt = tradar > 1 && filer.size() > 1 && !flaggor.info;
+    if (parallellt && !kollaParallellt(flaggor, filer, codecs, tradar, forlopp))
+        allaLasta = false;
+    for (std::size_t i = 0; !parallellt && i < filer.size(); ++i) {
         FilmRow rad;
         TFilmInfo info;
         std::string fel;
@@ -207,15 +263,7 @@ int main(int argc, char** argv)
             continue;
         }
 
-        const std::vector<std::string> texter = radTexter(rad);
-        if (flaggor.json) {
-            std::cout << (i == 0 ? "\n" : ",\n") << cli::jsonFil(texter, info, fel);
-        } else {
-            for (std::size_t k = 0; k < texter.size(); ++k)
-                std::cout << (k == 0 ? "" : "\t") << cli::enRad(texter[k]);
-            std::cout << "\n";
-        }
-        std::cout.flush();
+        skrivRad(flaggor.json, i, rad, info, fel);
     }
     if (flaggor.json)
         std::cout << "\n" << cli::jsonSlut();

@@ -204,6 +204,28 @@ TEST_F(CliTest, JsonFollowsTheDocumentedSchema)
     EXPECT_NE(std::system(validera.c_str()), 0);
 }
 
+// Several threads give what one gives: the same rows, messages, errors and
+// status, in the order given.
+TEST_F(CliTest, ParallelBatchesGiveWhatOneAfterTheOtherGives)
+{
+    byggBatch();
+    std::string filer;
+    for (int i = 0; i < 4; ++i)
+        filer += " " + batchArgs();
+    for (const auto& e : fs::directory_iterator(KLIPPVY_FIXTURES))
+        filer += " " + q(e.path().string());
+    for (const char* satt : {"", "--json ", "--no-length "}) {
+        const Korning en = kor(std::string("-j 1 ") + satt + "--codecs " + q(katalog()) + filer);
+        EXPECT_EQ(en.status, 1);
+        for (const char* jobb : {"-j 3 ", "-j 64 ", ""}) {
+            const Korning flera = kor(jobb + std::string(satt) + "--codecs " + q(katalog()) + filer);
+            EXPECT_EQ(flera.out, en.out) << jobb << satt;
+            EXPECT_EQ(flera.err, en.err) << jobb << satt;
+            EXPECT_EQ(flera.status, en.status) << jobb << satt;
+        }
+    }
+}
+
 TEST_F(CliTest, NoLengthStopsTheMpegScanAtTheFirstHeader)
 {
     testsupport::writeFile(mpeg_, avibuilder::mpeg(50));
@@ -531,10 +553,10 @@ std::vector<std::string> terminalSkarm(const std::string& bytes, std::size_t bre
 TEST_F(CliTest, ProgressLineOnATerminalIsGoneWhenTheFileIsDone)
 {
     // A film whose name is wider than the terminal, long enough to scan for
-    // a few progress lines: a header and a gigabyte of holes.
+    // a few progress lines: a header and two gigabytes of holes.
     const std::string film = dir().file(std::string(100, 'a') + ".mpg");
     testsupport::writeFile(film, avibuilder::mpeg(1));
-    fs::resize_file(film, std::uintmax_t{1} << 30);
+    fs::resize_file(film, std::uintmax_t{1} << 31);
 
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0)
@@ -546,23 +568,26 @@ TEST_F(CliTest, ProgressLineOnATerminalIsGoneWhenTheFileIsDone)
     // closes it and what it wrote stays readable.
     const int slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(slave, 0);
-    const Korning k = kor(q(film), {}, terminal);
-    EXPECT_EQ(k.status, 0);
-
-    std::string skrivet;
     ::fcntl(master, F_SETFL, O_NONBLOCK);
     char buf[4096];
-    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
-        skrivet.append(buf, static_cast<std::size_t>(n));
-
-    ASSERT_NE(skrivet.find(" %"), std::string::npos) << "no progress line was shown";
-    EXPECT_EQ(terminalSkarm(skrivet, 80), std::vector<std::string>{}) << skrivet;
+    // One after the other, and on two threads while the next row waits for
+    // the long scan.
+    for (const std::string jobb : {"-j 1 ", "-j 2 "}) {
+        const Korning k = kor(jobb + q(film) + " " + q(fixture("mpeg1_352x288_25.m1v")), {}, terminal, "/dev/null",
+                              "TERM=xterm");
+        EXPECT_EQ(k.status, 0);
+        std::string skrivet;
+        for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+            skrivet.append(buf, static_cast<std::size_t>(n));
+        ASSERT_NE(skrivet.find(" %"), std::string::npos) << jobb << "no progress line was shown";
+        EXPECT_EQ(terminalSkarm(skrivet, 80), std::vector<std::string>{}) << jobb << skrivet;
+    }
 
     // Not on a dumb terminal, and not when asked to be quiet.
     for (const char* hur : {"TERM=dumb", "-q"}) {
         const bool miljo = std::string(hur).starts_with("TERM");
         const Korning tyst = kor((miljo ? "" : std::string(hur) + " ") + q(film), {}, terminal, "/dev/null",
-                                 miljo ? hur : "");
+                                 miljo ? hur : "TERM=xterm");
         EXPECT_EQ(tyst.status, 0) << hur;
         std::string visat;
         for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)

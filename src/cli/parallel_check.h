@@ -1,0 +1,38 @@
+#pragma once
+// Checking a batch of files on several threads: each file is checked by the
+// readers alone (no window), and the results are handed on in the order of
+// the files, on the calling thread.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "inspect/codec_lookup.h"
+#include "inspect/film_info.h"
+#include "inspect/film_row.h"
+
+namespace cli {
+
+struct Kontroll {
+    FilmRow rad;
+    TFilmInfo info;
+    std::string fel; // why the file could not be read; empty when it could
+    // What the window would have shown in boxes during the check: text and
+    // caption, in order.
+    std::vector<std::pair<std::string, std::string>> meddelanden;
+};
+
+struct ParallellaJobb {
+    int tradar = 1;
+    bool helaFilen = true; // count MPEG pictures to the end
+    // A finished file, in order.
+    std::function<void(std::size_t fil, Kontroll& kontroll)> klar;
+    // While the next file in order is still being scanned: how far it got,
+    // in percent, every 100 ms or so.
+    std::function<void(std::size_t fil, int procent)> forlopp;
+};
+
+void kollaParallellt(const std::vector<std::string>& filer, const CodecLookup& codecs, const ParallellaJobb& jobb);
+
+} // namespace cli
