@@ -553,10 +553,10 @@ std::vector<std::string> terminalSkarm(const std::string& bytes, std::size_t bre
 TEST_F(CliTest, ProgressLineOnATerminalIsGoneWhenTheFileIsDone)
 {
     // A film whose name is wider than the terminal, long enough to scan for
-    // a few progress lines: a header and two gigabytes of holes.
+    // a few progress lines: a header and four gigabytes of holes.
     const std::string film = dir().file(std::string(100, 'a') + ".mpg");
     testsupport::writeFile(film, avibuilder::mpeg(1));
-    fs::resize_file(film, std::uintmax_t{1} << 31);
+    fs::resize_file(film, std::uintmax_t{1} << 32);
 
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0)
