@@ -141,10 +141,7 @@ BENCHMARK(BM_CheckBatch)->Arg(1000)->Arg(4000)->UseManualTime()->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    platform::Application::initialize(argc, argv);
-    platform::Application::setTitle("Klippvy");
+    QtBenchApplication app(argc, argv);
     Filmer filmer; // the settings directories before the window reads them
     {
         TAviForm form(filmer.codecs());
@@ -152,9 +149,7 @@ int main(int argc, char** argv)
         g_filmer = &filmer;
         g_form = &form;
 
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        runBenchmarks(argc, argv);
         g_form = nullptr;
         g_filmer = nullptr;
     }

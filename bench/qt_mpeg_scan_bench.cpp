@@ -36,11 +36,7 @@ BENCHMARK(BM_MpegScanWindowNeverShown)->Unit(benchmark::kMillisecond)->MinTime(2
 
 int main(int argc, char** argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // The program's own application object, so that it goes after the window.
-    QApplication app(argc, argv);
-    platform::Application::initialize(argc, argv);
-    platform::Application::setTitle("Klippvy");
+    QtBenchApplication app(argc, argv);
     fil(); // the film, and the settings directories, before the window reads them
     {
         TAviForm neverShown(fil().codecs());
@@ -49,9 +45,7 @@ int main(int argc, char** argv)
         g_form = &form;
         g_neverShown = &neverShown;
 
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        runBenchmarks(argc, argv);
         g_form = nullptr;
         g_neverShown = nullptr;
     }

@@ -13,40 +13,32 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "test_support.h"
+
 namespace fuzzsupport {
 
+// In $TMPDIR, else in memory in /dev/shm where it can be written, else /tmp.
+inline std::filesystem::path workBase()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = tmp && *tmp ? tmp : "/dev/shm";
+    return ::access(base.c_str(), W_OK) == 0 ? base : "/tmp";
+}
+
+// The shared sandbox, with its prefix and settings directories made.
 class WorkDir {
 public:
-    WorkDir()
+    WorkDir() : sandbox_(workBase())
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string base = tmp && *tmp ? tmp : "/dev/shm";
-        if (::access(base.c_str(), W_OK) != 0)
-            base = "/tmp";
-        std::string templ = base + "/klippvy-fuzz-XXXXXX";
-        if (!::mkdtemp(templ.data())) {
-            std::perror("mkdtemp");
-            std::abort();
-        }
-        path_ = templ;
-        ::setenv("WINEPREFIX", (path_ + "/prefix").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (path_ + "/config").c_str(), 1);
-        std::filesystem::create_directories(path_ + "/prefix");
-        std::filesystem::create_directories(path_ + "/config/klippvy");
+        std::filesystem::create_directories(sandbox_.prefix());
+        std::filesystem::create_directories(sandbox_.config() / "klippvy");
     }
-    ~WorkDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    WorkDir(const WorkDir&) = delete;
-    WorkDir& operator=(const WorkDir&) = delete;
 
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::string path() const { return sandbox_.path().string(); }
+    std::string file(const std::string& name) const { return sandbox_.file(name); }
 
 private:
-    std::string path_;
+    testsupport::Sandbox sandbox_;
 };
 
 // The one working directory of this process, removed at exit.
