@@ -39,7 +39,7 @@ private:
 
 // The catalogue of one start; false (and the benchmark skipped) when the
 // build failed.
-bool byggKatalog(benchmark::State& state, std::int32_t& antal)
+bool buildOnce(benchmark::State& state, std::int32_t& codecs)
 {
     CodecCatalogue catalogue;
     try {
@@ -48,7 +48,7 @@ bool byggKatalog(benchmark::State& state, std::int32_t& antal)
         state.SkipWithError(e.what());
         return false;
     }
-    antal = catalogue.count;
+    codecs = catalogue.count;
     benchmark::DoNotOptimize(catalogue.entries.data());
     return true;
 }
@@ -56,15 +56,15 @@ bool byggKatalog(benchmark::State& state, std::int32_t& antal)
 void BM_CatalogueColdStart(benchmark::State& state)
 {
     Environment environment;
-    std::int32_t antal = 0;
+    std::int32_t codecs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         platform::posix::forgetCachedRegistry();
         state.ResumeTiming();
-        if (!byggKatalog(state, antal))
+        if (!buildOnce(state, codecs))
             break;
     }
-    state.counters["codecs"] = antal;
+    state.counters["codecs"] = codecs;
 }
 BENCHMARK(BM_CatalogueColdStart)->Unit(benchmark::kMillisecond);
 
@@ -72,13 +72,13 @@ void BM_CatalogueWarm(benchmark::State& state)
 {
     Environment environment;
     platform::posix::forgetCachedRegistry();
-    std::int32_t antal = 0;
-    if (!byggKatalog(state, antal))
+    std::int32_t codecs = 0;
+    if (!buildOnce(state, codecs))
         return;
     for (auto _ : state)
-        if (!byggKatalog(state, antal))
+        if (!buildOnce(state, codecs))
             break;
-    state.counters["codecs"] = antal;
+    state.counters["codecs"] = codecs;
 }
 BENCHMARK(BM_CatalogueWarm)->Unit(benchmark::kMillisecond);
 

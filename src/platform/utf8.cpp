@@ -23,34 +23,34 @@ void appendUtf8(std::string& out, char32_t cp)
 
 std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp, Utf8Form form)
 {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    std::size_t len = 0;
-    char32_t min = 0;
-    if (b0 < 0x80) {
-        cp = b0;
+    const auto lead = static_cast<unsigned char>(s[i]);
+    std::size_t length = 0;
+    char32_t smallest = 0;
+    if (lead < 0x80) {
+        cp = lead;
         return 1;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07, min = 0x10000;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, cp = lead & 0x1F, smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, cp = lead & 0x0F, smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, cp = lead & 0x07, smallest = 0x10000;
     } else {
         return 0;
     }
-    if (i + len > s.size())
+    if (i + length > s.size())
         return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80)
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(s[i + k]);
+        if ((next & 0xC0) != 0x80)
             return 0;
-        cp = (cp << 6) | (b & 0x3F);
+        cp = (cp << 6) | (next & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF)
+    if (cp < smallest || cp > 0x10FFFF)
         return 0;
     if (form == Utf8Form::Strict && cp >= 0xD800 && cp <= 0xDFFF)
         return 0;
-    return len;
+    return length;
 }
 
 std::string utf8Substring(std::string_view text, std::size_t first, std::size_t count)
