@@ -3,24 +3,28 @@
 # ctest under Wine, in a prefix made for this run and removed after it: the
 # codec registrations of ../shared/wine/codecs-imported.reg imported with
 # Wine's own regedit, windows unmanaged so that they close at once under
-# Xvfb. One wine server serves the tests; then the Linux and the Windows
-# checkers are compared on the fixtures, with a driver installed for one of
-# the imported codecs.
+# Xvfb. One wine server serves the tests, on a virtual display for the
+# window tests; then the Linux and the Windows checkers are compared on the
+# fixtures, with a driver installed for one of the imported codecs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
 shared="$repo/../shared"
 
-tools/build-win32.sh -DKLIPPVY_TESTS=ON
-if ! command -v jq >/dev/null; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends jq
+# The builds, then this script again on a virtual display for the rest.
+if [ "${1:-}" != "--on-display" ]; then
+  tools/build-win32.sh -DKLIPPVY_TESTS=ON
+  if ! command -v jq >/dev/null; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends jq
+  fi
+  # The Linux checker, which the comparison runs beside the Windows one.
+  tools/setup.sh --test
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build --target klippvy-check -j"$(nproc)"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$repo/tools/test-win32.sh" --on-display
 fi
-# The Linux checker, which the comparison runs beside the Windows one.
-tools/setup.sh --test
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target klippvy-check -j"$(nproc)"
 
 WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/klippvy-wine.XXXXXX")"
 export WINEPREFIX WINEARCH=win32 WINEDEBUG=-all

@@ -43,3 +43,16 @@ private:
 };
 
 } // namespace win32test
+
+namespace win32test {
+
+// Removes the program's settings key, and its user copy.
+inline void removeSettingsKeys()
+{
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        ::RegDeleteTreeW(root, L"Software\\Kanalgrus\\Klippvu");
+        ::RegDeleteKeyW(root, L"Software\\Kanalgrus\\Klippvu");
+    }
+}
+
+} // namespace win32test

@@ -1,0 +1,316 @@
+// The list view's peer (a report-view ListView) and the gauge's (a window
+// of the program's own that draws the bar and its percentage).
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <set>
+
+#include "platform/gauge.h"
+#include "platform/list_view.h"
+#include "platform/win32/ui/win32_ui.h"
+#include "platform/win32/wide.h"
+
+namespace platform::win32ui {
+
+using win32::narrow;
+using win32::widen;
+namespace {
+
+int columnFormat(Align align)
+{
+    return align == Align::Center ? LVCFMT_CENTER : align == Align::Right ? LVCFMT_RIGHT : LVCFMT_LEFT;
+}
+
+class ListViewPeer final : public ControlPeer, public DeferredPeer {
+public:
+    ListViewPeer(FormWindow& form, ListView& list)
+        : ControlPeer(list, form.createChild(WC_LISTVIEWW, L"",
+                                             WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS
+                                                 | LVS_NOSORTHEADER,
+                                             WS_EX_CLIENTEDGE)),
+          list_(list)
+    {
+        ::SendMessageW(window_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+        ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(list.font())), FALSE);
+        int index = 0;
+        for (const ListColumn& c : list.columns()) {
+            std::wstring caption = widen(c.caption);
+            LVCOLUMNW column{};
+            column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+            column.fmt = columnFormat(c.align);
+            column.cx = c.width;
+            column.pszText = caption.data();
+            column.iSubItem = index;
+            ::SendMessageW(window_, LVM_INSERTCOLUMNW, index++, reinterpret_cast<LPARAM>(&column));
+        }
+        for (int row = 0; row < list.rowCount(); ++row)
+            insertRow(row);
+    }
+
+    void place(const RECT& area) override
+    {
+        ControlPeer::place(area);
+        fitFillingColumn();
+    }
+
+    void changed(Aspect aspect, int index) override
+    {
+        switch (aspect) {
+        case Aspect::RowInserted:
+            flush();
+            insertRow(index);
+            break;
+        case Aspect::RowChanged:
+            dirtyRows_.insert(index);
+            markDirty();
+            break;
+        case Aspect::RowsCleared:
+            dirtyRows_.clear();
+            ::SendMessageW(window_, LVM_DELETEALLITEMS, 0, 0);
+            break;
+        case Aspect::Selection:
+            showSelection();
+            break;
+        case Aspect::Font:
+            ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(list_.font())), TRUE);
+            break;
+        case Aspect::Cursor: {
+            POINT at{};
+            if (::GetCursorPos(&at) && ::WindowFromPoint(at) == window_)
+                ::SetCursor(::LoadCursorW(nullptr, list_.cursor() == Cursor::AppStart ? IDC_APPSTARTING : IDC_ARROW));
+            break;
+        }
+        case Aspect::Repaint:
+            break;   // the system paints the changed items once, when it paints
+        default:
+            ControlPeer::changed(aspect, index);
+        }
+    }
+
+    LRESULT notify(NMHDR* header) override
+    {
+        if (header->code == LVN_ITEMCHANGED && !settingSelection_) {
+            const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+            if ((change->uChanged & LVIF_STATE) && ((change->uOldState ^ change->uNewState) & LVIS_SELECTED))
+                list_.userSelect(static_cast<int>(::SendMessageW(window_, LVM_GETNEXTITEM, -1, LVNI_SELECTED)));
+        }
+        return 0;
+    }
+
+    Cursor cursor() const override { return list_.cursor(); }
+
+    void flush() override
+    {
+        for (const int row : dirtyRows_)
+            if (row >= 0 && row < list_.rowCount())
+                updateRow(row);
+        dirtyRows_.clear();
+    }
+
+private:
+    void setText(int row, int column, const std::string& text)
+    {
+        std::wstring wide = displayText(text);
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = wide.data();
+        ::SendMessageW(window_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    }
+
+    void insertRow(int row)
+    {
+        std::wstring caption = displayText(list_.caption(row));
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = row;
+        item.pszText = caption.data();
+        ::SendMessageW(window_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        for (int k = 0; k < list_.subItemCount(row); ++k)
+            setText(row, k + 1, list_.subItem(row, k));
+    }
+
+    void updateRow(int row)
+    {
+        setText(row, 0, list_.caption(row));
+        const int columns = static_cast<int>(list_.columns().size());
+        for (int k = 0; k + 1 < columns; ++k)
+            setText(row, k + 1, list_.subItem(row, k));
+    }
+
+    void showSelection()
+    {
+        settingSelection_ = true;
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = 0;
+        ::SendMessageW(window_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+        if (list_.selectedRow() >= 0) {
+            state.state = LVIS_SELECTED | LVIS_FOCUSED;
+            ::SendMessageW(window_, LVM_SETITEMSTATE, list_.selectedRow(), reinterpret_cast<LPARAM>(&state));
+        }
+        settingSelection_ = false;
+    }
+
+    // The filling column takes the width the others leave, at least its
+    // minimum.
+    void fitFillingColumn()
+    {
+        RECT r{};
+        ::GetClientRect(window_, &r);
+        int others = 0;
+        int filling = -1;
+        const auto& columns = list_.columns();
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].fillsFreeWidth)
+                filling = static_cast<int>(i);
+            else
+                others += static_cast<int>(::SendMessageW(window_, LVM_GETCOLUMNWIDTH, i, 0));
+        }
+        if (filling < 0)
+            return;
+        const int width = std::max(columns[static_cast<std::size_t>(filling)].minWidth,
+                                   static_cast<int>(r.right - r.left) - others);
+        ::SendMessageW(window_, LVM_SETCOLUMNWIDTH, filling, width);
+    }
+
+    ListView& list_;
+    bool settingSelection_ = false;
+    std::set<int> dirtyRows_;
+};
+
+LRESULT CALLBACK gaugeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+void registerGaugeClass()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = gaugeProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kGaugeClass;
+    ::RegisterClassExW(&wc);
+}
+
+// The filled part's width in pixels and the percentage, which decide
+// whether a new progress needs painting.
+struct GaugeLook {
+    int filled = -1;
+    int percent = -1;
+    bool operator==(const GaugeLook&) const = default;
+};
+
+GaugeLook lookOf(const Gauge& gauge, int width)
+{
+    const std::int64_t max = gauge.maxValue();
+    const std::int64_t progress = std::min(std::max<std::int64_t>(gauge.progress(), 0), max);
+    const int filled = max > 0 ? static_cast<int>(progress * width / max) : 0;
+    return GaugeLook{filled, gauge.showText() ? gauge.percent() : -1};
+}
+
+void paintGauge(HWND window, const Gauge& gauge)
+{
+    PAINTSTRUCT ps;
+    const HDC dc = ::BeginPaint(window, &ps);
+    RECT r{};
+    ::GetClientRect(window, &r);
+    const GaugeLook look = lookOf(gauge, r.right);
+    RECT done{0, 0, look.filled, r.bottom};
+    RECT rest{look.filled, 0, r.right, r.bottom};
+    const HBRUSH fore = ::CreateSolidBrush(toColorRef(gauge.foreColour()));
+    const HBRUSH back = ::CreateSolidBrush(toColorRef(gauge.backColour()));
+    ::FillRect(dc, &done, fore);
+    ::FillRect(dc, &rest, back);
+    ::DeleteObject(fore);
+    ::DeleteObject(back);
+    if (gauge.showText()) {
+        // The percentage over the bar, in the back colour over the filled
+        // part and the fore colour over the rest.
+        const std::wstring text = std::to_wstring(gauge.percent()) + L"%";
+        ::SetBkMode(dc, TRANSPARENT);
+        ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+        for (const auto& [part, colour] : {std::pair{done, gauge.backColour()}, std::pair{rest, gauge.foreColour()}}) {
+            const HRGN clip = ::CreateRectRgnIndirect(&part);
+            ::SelectClipRgn(dc, clip);
+            ::SetTextColor(dc, toColorRef(colour));
+            RECT all = r;
+            ::DrawTextW(dc, text.c_str(), -1, &all, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            ::SelectClipRgn(dc, nullptr);
+            ::DeleteObject(clip);
+        }
+    }
+    ::EndPaint(window, &ps);
+}
+
+LRESULT CALLBACK gaugeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto* gauge = reinterpret_cast<const Gauge*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_PAINT && gauge != nullptr) {
+        paintGauge(window, *gauge);
+        return 0;
+    }
+    if (message == WM_ERASEBKGND)
+        return 1;
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND createGaugeWindow(FormWindow& form, Gauge& gauge)
+{
+    registerGaugeClass();
+    const HWND window = form.createChild(kGaugeClass, L"", 0, 0);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&gauge));
+    return window;
+}
+
+class GaugePeer final : public ControlPeer {
+public:
+    GaugePeer(FormWindow& form, Gauge& gauge) : ControlPeer(gauge, createGaugeWindow(form, gauge)), gauge_(gauge) {}
+
+    void changed(Aspect aspect, int index) override
+    {
+        switch (aspect) {
+        case Aspect::Progress:
+        case Aspect::Maximum: {
+            // Most blocks of a scan move the bar by less than a pixel.
+            RECT r{};
+            ::GetClientRect(window_, &r);
+            const GaugeLook look = lookOf(gauge_, r.right);
+            if (look == painted_)
+                break;
+            painted_ = look;
+            ::InvalidateRect(window_, nullptr, FALSE);
+            break;
+        }
+        case Aspect::ShowText:
+        case Aspect::Colour:
+            painted_ = GaugeLook{};
+            ::InvalidateRect(window_, nullptr, FALSE);
+            break;
+        default:
+            ControlPeer::changed(aspect, index);
+        }
+    }
+
+private:
+    Gauge& gauge_;
+    GaugeLook painted_;
+};
+
+} // namespace
+
+std::unique_ptr<ControlPeer> makeListViewPeer(FormWindow& form, ListView& list)
+{
+    return std::make_unique<ListViewPeer>(form, list);
+}
+
+std::unique_ptr<ControlPeer> makeGaugePeer(FormWindow& form, Gauge& gauge)
+{
+    return std::make_unique<GaugePeer>(form, gauge);
+}
+
+} // namespace platform::win32ui

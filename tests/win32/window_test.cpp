@@ -1,0 +1,267 @@
+// The Win32 windows, driven by their own messages: menu commands by their
+// ids, rows read back with LVM_GETITEMTEXTW, Escape posted during a scan,
+// the codec dialog's texts, and the settings in the registry after a close.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "info/info_form.h"
+#include "platform/application.h"
+#include "platform/file_dialog.h"
+#include "platform/win32/ui/win32_backend.h"
+#include "platform/win32/wide.h"
+#include "shell/avi_form.h"
+#include "test_support.h"
+#include "win32_registry_support.h"
+
+using platform::win32::narrow;
+using platform::win32::widen;
+
+namespace {
+
+const std::string kFixtures = KLIPPVY_FIXTURES;
+const std::string kCodecsDat = KLIPPVY_SOURCE_DIR "/data/Codecs.dat";
+
+std::string textOf(HWND window)
+{
+    wchar_t buffer[1024] = {};
+    ::GetWindowTextW(window, buffer, 1024);
+    return narrow(buffer);
+}
+
+std::string menuText(HMENU menu, int position)
+{
+    wchar_t buffer[256] = {};
+    ::GetMenuStringW(menu, position, buffer, 256, MF_BYPOSITION);
+    return narrow(buffer);
+}
+
+// The texts of every column of every row of a list view.
+std::vector<std::vector<std::string>> rowsOf(HWND list)
+{
+    const int count = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    const HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const int columns = static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < count; ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; c < columns; ++c) {
+            wchar_t buffer[1024] = {};
+            LVITEMW item{};
+            item.iSubItem = c;
+            item.pszText = buffer;
+            item.cchTextMax = 1024;
+            ::SendMessageW(list, LVM_GETITEMTEXTW, r, reinterpret_cast<LPARAM>(&item));
+            row.push_back(narrow(buffer));
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The texts of a window's children of a class, in their order.
+std::vector<std::string> childTexts(HWND parent, const wchar_t* windowClass)
+{
+    std::vector<std::string> texts;
+    for (HWND child = ::FindWindowExW(parent, nullptr, windowClass, nullptr); child != nullptr;
+         child = ::FindWindowExW(parent, child, windowClass, nullptr))
+        texts.push_back(textOf(child));
+    return texts;
+}
+
+bool contains(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        int argc = 0;
+        platform::Application::initialize(argc, nullptr);
+        platform::Application::setTitle("Klippvy");
+    }
+
+    WindowTest()
+    {
+        win32test::removeSettingsKeys();
+        form_ = std::make_unique<TAviForm>(kCodecsDat);
+        info_ = std::make_unique<TInfoFrm>();
+        form_->show();
+        platform::Application::processMessages();
+        main_ = ::FindWindowW(L"KlippvyForm", L"Klippvy 0.2");
+        list_ = ::FindWindowExW(main_, nullptr, WC_LISTVIEWW, nullptr);
+    }
+    ~WindowTest() override
+    {
+        platform::win32ui::setOpenDialogAnswerForTesting({});
+        info_.reset();
+        form_.reset();
+        win32test::removeSettingsKeys();
+    }
+
+    // The command of the item at a place of a top menu, as the menu sends it.
+    void menuCommand(int top, int position)
+    {
+        const HMENU sub = ::GetSubMenu(::GetMenu(main_), top);
+        ::SendMessageW(main_, WM_COMMAND, MAKEWPARAM(::GetMenuItemID(sub, position), 0), 0);
+    }
+
+    UINT menuState(int top, int position)
+    {
+        return ::GetMenuState(::GetSubMenu(::GetMenu(main_), top), position, MF_BYPOSITION);
+    }
+
+    // Checks the files as the user does: the menu command, the files chosen
+    // in the open dialog; the event runs when the dialog closes.
+    void check(const std::vector<std::string>& files, const std::function<void()>& event = {})
+    {
+        platform::win32ui::setOpenDialogAnswerForTesting([&](const platform::OpenFileDialog& dialog) {
+            EXPECT_TRUE(dialog.multiSelect());
+            if (event)
+                event();
+            return std::optional<std::vector<std::string>>(files);
+        });
+        menuCommand(0, 0);
+        platform::Application::processMessages();
+    }
+
+    std::unique_ptr<TAviForm> form_;
+    std::unique_ptr<TInfoFrm> info_;
+    HWND main_ = nullptr;
+    HWND list_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(WindowTest, StartsWithItsCaptionMenusColumnsAndGauge)
+{
+    ASSERT_NE(main_, nullptr);
+    ASSERT_NE(list_, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(main_));
+    RECT outer{};
+    ::GetWindowRect(main_, &outer);
+    EXPECT_EQ(outer.right - outer.left, 716);
+    EXPECT_EQ(outer.bottom - outer.top, 480);
+
+    const HMENU bar = ::GetMenu(main_);
+    ASSERT_EQ(::GetMenuItemCount(bar), 4);
+    EXPECT_EQ(menuText(bar, 0), "&Arkiv");
+    EXPECT_EQ(menuText(bar, 2), "Inställningar");
+    EXPECT_EQ(menuText(::GetSubMenu(bar, 0), 0), "&Kontrollera fil(er)...");
+    EXPECT_TRUE(menuState(2, 0) & MF_CHECKED);
+
+    const HWND header = reinterpret_cast<HWND>(::SendMessageW(list_, LVM_GETHEADER, 0, 0));
+    ASSERT_EQ(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 7);
+    const int widths[] = {-1, 50, 230, 65, 58, 45, 32};
+    int others = 0;
+    for (int c = 1; c < 7; ++c) {
+        EXPECT_EQ(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, c, 0), widths[c]) << c;
+        others += widths[c];
+    }
+    RECT client{};
+    ::GetClientRect(list_, &client);
+    EXPECT_EQ(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, 0, 0), std::max(50L, client.right - others));
+
+    const HWND gauge = ::FindWindowExW(main_, nullptr, L"KlippvyGauge", nullptr);
+    ASSERT_NE(gauge, nullptr);
+    RECT g{};
+    ::GetClientRect(gauge, &g);
+    EXPECT_EQ(g.bottom, 26);
+}
+
+TEST_F(WindowTest, ListsCheckedFilmsAndEscapeEndsOnlyTheScan)
+{
+    // A film long enough that its scan processes events: the fixture over
+    // and over.
+    testsupport::TempDir dir;
+    const std::string mpeg = dir.file("lång film.m1v");
+    const std::string piece = testsupport::readFile(kFixtures + "/mpeg1_352x288_25.m1v");
+    std::string film;
+    while (film.size() < (32u << 20))
+        film += piece;
+    testsupport::writeFile(mpeg, film);
+    const std::string xvid = kFixtures + "/xvid_mp3.avi";
+    const std::string huffyuv = kFixtures + "/huffyuv.avi";
+    // Escape waits in the queue until the scan of the first file processes
+    // events.
+    check({mpeg, xvid, huffyuv}, [this] { ::PostMessageW(list_, WM_KEYDOWN, VK_ESCAPE, 0); });
+
+    const auto rows = rowsOf(list_);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0], mpeg);
+    EXPECT_EQ(rows[0][4], "Avbruten");
+    EXPECT_EQ(rows[1], (std::vector<std::string>{xvid, "11 KB", "Xvid MPEG-4 Codec (DirectShow)", "64 X 48", "",
+                                                 "25.000", "Ja"}));
+    EXPECT_EQ(rows[2][2], "Huffyuv lossless codec");
+    EXPECT_EQ(textOf(main_), "Klippvy 0.2");
+    EXPECT_FALSE(menuState(0, 0) & MF_GRAYED);
+    EXPECT_FALSE(form_->Avbryt);
+
+    // An Escape while no scan runs changes nothing, also not the next scan.
+    ::SendMessageW(list_, WM_KEYDOWN, VK_ESCAPE, 0);
+    platform::Application::processMessages();
+    check({mpeg});
+    EXPECT_NE(rowsOf(list_)[3][4], "Avbruten");
+}
+
+TEST_F(WindowTest, TheCodecDialogShowsTheCodecItsDriverAndTheFilm)
+{
+    check({kFixtures + "/xvid_mp3.avi"});
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessageW(list_, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    ASSERT_EQ(form_->FilmLista.selectedRow(), 0);
+    form_->HgKlick.userPopup();
+    ASSERT_TRUE(form_->Info.enabled());
+    form_->Info.userClick();
+    platform::Application::processMessages();
+
+    const HWND dialog = ::FindWindowW(L"KlippvyForm", L"CODEC-information");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(dialog));
+    EXPECT_EQ(::GetWindow(dialog, GW_OWNER), main_);
+    const auto labels = childTexts(dialog, L"STATIC");
+    EXPECT_TRUE(contains(labels, "Xvid MPEG-4 Codec (DirectShow)  (FourCC-id: XVID)"));
+    EXPECT_TRUE(contains(labels, "Ljudströmmar:"));
+    EXPECT_TRUE(contains(labels, "MPEG Layer 3"));
+    EXPECT_TRUE(contains(childTexts(dialog, L"BUTTON"), "AVI-info"));
+    RECT client{};
+    ::GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, 653);
+    EXPECT_EQ(client.bottom, 253);
+
+    const HWND ok = ::FindWindowExW(dialog, nullptr, L"BUTTON", L"Okej!");
+    ASSERT_NE(ok, nullptr);
+    ::SendMessageW(ok, BM_CLICK, 0, 0);
+    EXPECT_FALSE(::IsWindowVisible(dialog));
+    EXPECT_FALSE(info_->showing());
+}
+
+TEST_F(WindowTest, ClosingStoresTheSettingsInTheMachinesKey)
+{
+    menuCommand(2, 0);   // "Kolla längd på MPEG-filer"
+    EXPECT_FALSE(menuState(2, 0) & MF_CHECKED);
+    ::SendMessageW(main_, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(::IsWindowVisible(main_));
+    EXPECT_TRUE(platform::Application::quitRequested());
+
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Kanalgrus\\Klippvu", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD check = 7, size = sizeof check, type = 0;
+    EXPECT_EQ(::RegQueryValueExW(key, L"CheckMPEG", nullptr, &type, reinterpret_cast<BYTE*>(&check), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(check, 0u);
+    EXPECT_EQ(::RegQueryValueExW(key, L"Previewer", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    ::RegCloseKey(key);
+}
