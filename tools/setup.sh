@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing: by default what building and
 # running Klippvy needs; with --test also what the tests, benchmarks, fuzzing
-# and packaging checks need.
-#   tools/setup.sh [--test]
+# and packaging checks need; further names are packages that a script of its
+# own needs.
+#   tools/setup.sh [--test] [PACKAGE...]
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
@@ -12,9 +13,10 @@ packages=(
   # the narrow face the windows are laid out for: without it the default
   # face runs the codec dialog's labels into their values
   fonts-liberation2
-  nlohmann-json3-dev libcli11-dev
+  nlohmann-json3-dev
 )
 if [ "${1:-}" = "--test" ]; then
+  shift
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
@@ -23,6 +25,7 @@ if [ "${1:-}" = "--test" ]; then
     desktop-file-utils appstream python3-jsonschema dpkg-dev file lintian
   )
 fi
+packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

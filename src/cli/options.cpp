@@ -7,20 +7,26 @@ namespace {
 
 constexpr int kMestJobb = 1024;
 
-enum class Sort { Flagga, Varde };
-
+// A flag sets a truth of its own; an option takes a value (sanning: null).
 struct Flagg {
     char kort;         // 0: none
     const char* lang;  // without "--"
-    Sort sort;
+    bool Flaggor::*sanning;
 };
 
 constexpr Flagg kFlaggor[] = {
-    {'h', "help", Sort::Flagga},      {0, "version", Sort::Flagga},       {'q', "quiet", Sort::Flagga},
-    {'r', "recursive", Sort::Flagga}, {0, "files-from", Sort::Varde},     {'0', "null", Sort::Flagga},
-    {'j', "jobs", Sort::Varde},       {0, "json", Sort::Flagga},          {0, "info", Sort::Flagga},
-    {0, "no-length", Sort::Flagga},   {0, "codecs", Sort::Varde},
+    {'h', "help", &Flaggor::hjalp},           {0, "version", &Flaggor::version},
+    {'q', "quiet", &Flaggor::tyst},           {'r', "recursive", &Flaggor::rekursivt},
+    {0, "files-from", nullptr},               {'0', "null", &Flaggor::nollAvgransat},
+    {'j', "jobs", nullptr},                   {0, "json", &Flaggor::json},
+    {0, "info", &Flaggor::info},              {0, "no-length", &Flaggor::utanLangd},
+    {0, "codecs", nullptr},
 };
+
+bool tarVarde(const Flagg& f)
+{
+    return f.sanning == nullptr;
+}
 
 const Flagg* hittaLang(const std::string& namn)
 {
@@ -38,40 +44,24 @@ const Flagg* hittaKort(char c)
     return nullptr;
 }
 
-std::optional<std::string> satt(const Flagg& f, const std::string* varde, Flaggor& ut)
+std::optional<std::string> sattVarde(const Flagg& f, const std::string& varde, Flaggor& ut)
 {
     const std::string namn = f.lang;
-    if (namn == "help") {
-        ut.hjalp = true;
-    } else if (namn == "version") {
-        ut.version = true;
-    } else if (namn == "quiet") {
-        ut.tyst = true;
-    } else if (namn == "recursive") {
-        ut.rekursivt = true;
-    } else if (namn == "null") {
-        ut.nollAvgransat = true;
-    } else if (namn == "json") {
-        ut.json = true;
-    } else if (namn == "info") {
-        ut.info = true;
-    } else if (namn == "no-length") {
-        ut.utanLangd = true;
-    } else if (namn == "files-from") {
-        if (varde->empty())
+    if (namn == "files-from") {
+        if (varde.empty())
             return "--files-from behöver ett filnamn (- för standard input)";
-        ut.kallor.push_back({*varde, true});
+        ut.kallor.push_back({varde, true});
     } else if (namn == "codecs") {
-        if (varde->empty())
+        if (varde.empty())
             return "--codecs behöver ett filnamn";
-        ut.codecs = *varde;
+        ut.codecs = varde;
     } else if (namn == "jobs") {
         int n = 0;
-        const char* slut = varde->data() + varde->size();
-        const auto [p, fel] = std::from_chars(varde->data(), slut, n);
+        const char* slut = varde.data() + varde.size();
+        const auto [p, fel] = std::from_chars(varde.data(), slut, n);
         if (fel != std::errc() || p != slut || n < 1 || n > kMestJobb)
             return "antalet jobb ska vara ett heltal från 1 till " + std::to_string(kMestJobb) + ", inte \"" +
-                   *varde + "\"";
+                   varde + "\"";
         ut.jobb = n;
     }
     return std::nullopt;
@@ -94,10 +84,10 @@ std::optional<std::string> tolka(const std::vector<std::string>& argument, Flagg
             const Flagg* f = hittaLang(namn);
             if (f == nullptr)
                 return "okänd flagga \"--" + namn + "\"";
-            if (f->sort == Sort::Flagga) {
+            if (!tarVarde(*f)) {
                 if (lika != std::string::npos)
                     return "--" + namn + " tar inget värde";
-                satt(*f, nullptr, ut);
+                ut.*f->sanning = true;
                 continue;
             }
             std::string varde;
@@ -107,7 +97,7 @@ std::optional<std::string> tolka(const std::vector<std::string>& argument, Flagg
                 varde = argument[++i];
             else
                 return "--" + namn + " behöver ett värde";
-            if (auto fel = satt(*f, &varde, ut))
+            if (auto fel = sattVarde(*f, varde, ut))
                 return fel;
         } else {
             // One or more short flags; one that takes a value takes the rest
@@ -117,8 +107,8 @@ std::optional<std::string> tolka(const std::vector<std::string>& argument, Flagg
                 const Flagg* f = hittaKort(a[k]);
                 if (f == nullptr)
                     return "okänd flagga \"" + kort + "\"";
-                if (f->sort == Sort::Flagga) {
-                    satt(*f, nullptr, ut);
+                if (!tarVarde(*f)) {
+                    ut.*f->sanning = true;
                     continue;
                 }
                 std::string varde;
@@ -128,7 +118,7 @@ std::optional<std::string> tolka(const std::vector<std::string>& argument, Flagg
                     varde = argument[++i];
                 else
                     return kort + " behöver ett värde";
-                if (auto fel = satt(*f, &varde, ut))
+                if (auto fel = sattVarde(*f, varde, ut))
                     return fel;
                 break;
             }
