@@ -34,7 +34,13 @@ void TAviForm::ppna1Click()
     });
     const std::string count = std::to_string(files.size());
     for (std::size_t i = 1; i <= files.size(); ++i) {
-        const std::string counter = "[" + std::to_string(i) + "/" + count + "]";
+        // Built piece by piece: GCC 12 warns falsely (-Wrestrict) about
+        // a chain of + that starts with a literal.
+        std::string counter = "[";
+        counter += std::to_string(i);
+        counter += '/';
+        counter += count;
+        counter += ']';
         platform::Application::setTitle(std::string(kProgramTitel) + " " + counter);
         setCaption(std::string(kFonsterRubrik) + " " + counter);
         // An error is shown and the batch goes on with the next file.
