@@ -48,3 +48,8 @@ system32="$WINEPREFIX/drive_c/windows/system32"
 cp "$system32/comctl32.dll" "$system32/xvidvfw.dll"
 wineserver -k
 tests/win32/compare_checkers.sh "$repo/build/klippvy-check" "$repo/build-win32/klippvy-check.exe" "$repo/tests/fixtures"
+
+# The zip holds the three files.
+(cd build-win32 && cpack -G ZIP >/dev/null)
+listing=$(cd build-win32 && cmake -E tar tf "Klippvy-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' CMakeCache.txt)-win32.zip" | sort | tr '\n' ' ')
+[ "$listing" = "Codecs.dat klippvy-check.exe klippvy.exe " ] || { echo "the zip holds: $listing"; exit 1; }
