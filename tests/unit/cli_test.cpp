@@ -181,11 +181,16 @@ TEST_F(CliTest, JsonFollowsTheDocumentedSchema)
 {
     byggBatch();
     testsupport::writeFile(dir().file("l\xE5t.mp3"), "ID3\x03");
+    // The fixtures as find -print0 lists them.
     std::string alla;
     for (const auto& e : fs::directory_iterator(KLIPPVY_FIXTURES))
-        alla += " " + q(e.path().string());
-    const Korning k = kor("--json " + batchArgs() + " " + q(dir().file("l\xE5t.mp3")) + alla);
+        alla += e.path().string() + std::string(1, '\0');
+    testsupport::writeFile(dir().file("filer.txt"), alla);
+    const Korning k = kor("--json " + batchArgs() + " " + q(dir().file("l\xE5t.mp3")) + " --files-from - -0", {}, {},
+                          dir().file("filer.txt"));
     EXPECT_EQ(k.status, 1);
+    EXPECT_EQ(nlohmann::json::parse(k.out)["files"].size(), 7u + std::distance(fs::directory_iterator(KLIPPVY_FIXTURES),
+                                                                               fs::directory_iterator()));
     testsupport::writeFile(dir().file("out.json"), k.out);
     const std::string validera =
         "/usr/bin/python3 -c 'import json, sys, jsonschema\n"
