@@ -7,7 +7,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 #include "inspect/file_check.h"
@@ -50,7 +49,9 @@ private:
 void kollaParallellt(const std::vector<std::string>& filer, const CodecLookup& codecs, const ParallellaJobb& jobb)
 {
     const std::size_t antal = filer.size();
-    std::vector<std::optional<Kontroll>> klara(antal);
+    // A finished file waits here for its turn; pointers, so that a long batch
+    // holds only what is finished and not yet written.
+    std::vector<std::unique_ptr<Kontroll>> klara(antal);
     // -1 until a scan tells how far it is.
     const auto procent = std::make_unique<std::atomic<int>[]>(antal);
     for (std::size_t i = 0; i < antal; ++i)
@@ -61,12 +62,12 @@ void kollaParallellt(const std::vector<std::string>& filer, const CodecLookup& c
 
     const auto arbeta = [&] {
         for (std::size_t i; (i = nasta.fetch_add(1)) < antal;) {
-            Kontroll k;
-            TradVard vard(k, jobb.helaFilen, procent[i]);
+            auto k = std::make_unique<Kontroll>();
+            TradVard vard(*k, jobb.helaFilen, procent[i]);
             try {
-                checkFile(filer[i], k.rad, k.info, codecs, vard);
+                checkFile(filer[i], k->rad, k->info, codecs, vard);
             } catch (const std::exception& e) {
-                k.fel = e.what();
+                k->fel = e.what();
             }
             {
                 const std::lock_guard<std::mutex> lasning(las);
@@ -83,7 +84,7 @@ void kollaParallellt(const std::vector<std::string>& filer, const CodecLookup& c
 
     for (std::size_t i = 0; i < antal; ++i) {
         std::unique_lock<std::mutex> lasning(las);
-        while (!nyKlar.wait_for(lasning, std::chrono::milliseconds(100), [&] { return klara[i].has_value(); })) {
+        while (!nyKlar.wait_for(lasning, std::chrono::milliseconds(100), [&] { return klara[i] != nullptr; })) {
             const int p = procent[i].load(std::memory_order_relaxed);
             if (p >= 0 && jobb.forlopp) {
                 lasning.unlock();
@@ -91,10 +92,9 @@ void kollaParallellt(const std::vector<std::string>& filer, const CodecLookup& c
                 lasning.lock();
             }
         }
-        Kontroll k = std::move(*klara[i]);
-        klara[i].reset();
+        const std::unique_ptr<Kontroll> k = std::move(klara[i]);
         lasning.unlock();
-        jobb.klar(i, k);
+        jobb.klar(i, *k);
     }
 }
 
