@@ -1,5 +1,7 @@
 // Klippvy: program start.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "info/info_form.h"
 #include "platform/application.h"
@@ -15,7 +17,13 @@ int main(int argc, char** argv)
     auto aviForm = std::make_unique<TAviForm>();
     auto infoFrm = std::make_unique<TInfoFrm>();
 
+    // Files and folders named on the command line (a desktop entry's %F)
+    // are checked as a batch once the window shows; the toolkit has taken
+    // its own options out of argv.
+    const std::vector<std::string> names(argv + 1, argv + argc);
     aviForm->show();
+    if (!names.empty())
+        aviForm->takeFiles(names);
     platform::Application::run(*aviForm);
     return 0;
 }

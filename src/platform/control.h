@@ -69,6 +69,7 @@ enum class Aspect {
     Repaint,
     Focus,
     Items,        // menu items added
+    ScrollTo,     // index: the row to bring into sight
 };
 
 class Peer {

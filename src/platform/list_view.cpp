@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/events.h"
+
 namespace platform {
 namespace {
 const std::string kEmpty;
@@ -91,6 +93,18 @@ void ListView::setSelectedRow(int row)
 void ListView::repaint()
 {
     notify(Aspect::Repaint);
+}
+
+void ListView::scrollIntoView(int row)
+{
+    if (row >= 0 && row < rowCount())
+        notify(Aspect::ScrollTo, row);
+}
+
+void ListView::userDropFiles(const std::vector<std::string>& paths)
+{
+    if (onDropFiles && !paths.empty())
+        dispatch([&] { onDropFiles(paths); });
 }
 
 void ListView::setCursor(Cursor cursor)

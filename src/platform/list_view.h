@@ -1,6 +1,7 @@
 #pragma once
 // A report-style list view: columns with a header, rows with a caption (the
 // first column) and sub-item texts (the further columns), one selected row.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
     void setSelectedRow(int row);
 
     void repaint();
+    // Scrolls the list so that the row is in sight.
+    void scrollIntoView(int row);
 
     Cursor cursor() const { return cursor_; }
     void setCursor(Cursor cursor);
@@ -56,6 +59,11 @@ public:
 
     // The user selected a row (-1: none) in the backend.
     void userSelect(int row) { selected_ = (row >= 0 && row < rowCount()) ? row : -1; }
+
+    // Files or folders dropped on the list, by their paths.
+    std::function<void(const std::vector<std::string>& paths)> onDropFiles;
+    // The user dropped them: runs onDropFiles through the event dispatch.
+    void userDropFiles(const std::vector<std::string>& paths);
 
 private:
     struct Row {

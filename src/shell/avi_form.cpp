@@ -78,6 +78,7 @@ TAviForm::TAviForm(std::string codecsPath, Installningar installningar)
     Play.onClick = [this] { PlayClick(); };
     Info.onClick = [this] { InfoClick(); };
     HgKlick.onPopup = [this] { HgKlickPopup(); };
+    FilmLista.onDropFiles = [this](const std::vector<std::string>& paths) { takeFiles(paths); };
     onKeyDown = [this](int key) { FormKeyDown(key); };
     onCloseQuery = [this] { return FormCloseQuery(); };
 

@@ -82,6 +82,12 @@ public:
 
     void Upptagen(bool busy);
 
+    // Files and folders from the command line or dropped on the list: a
+    // folder gives the files beneath it; they are checked as a batch, as
+    // if chosen in "&Kontrollera fil(er)...", after the running batch if
+    // there is one.
+    void takeFiles(const std::vector<std::string>& names);
+
     // The file check of one file into row `row`.
     void KollaFil(const std::string& path, int row);
     // The same, filling the caller's record (the command-line checker prints it).
@@ -107,6 +113,12 @@ private:
     std::string codecsPath_;
     Installningar installningar_;
     bool Stangd_ = false;
+
+    // The check of chosen files, then of those that came meanwhile.
+    void checkFiles(const std::vector<std::string>& files);
+    void checkBatch(const std::vector<std::string>& files);
+    bool batchRunning_ = false;
+    std::vector<std::vector<std::string>> waitingFiles_;
 };
 
 // The two forms, reachable from everywhere.

@@ -1,10 +1,12 @@
 // "&Kontrollera fil(er)...": pick files, append their rows, check them one
-// after the other.
+// after the other. Files from the command line or dropped on the list are
+// checked the same way.
 #include <string>
 #include <vector>
 
 #include "platform/application.h"
 #include "platform/events.h"
+#include "platform/folder_files.h"
 #include "platform/scope_guard.h"
 #include "shell/avi_form.h"
 
@@ -23,6 +25,45 @@ void TAviForm::ppna1Click()
 
     // The dialog may be shown again while events are processed.
     const std::vector<std::string> files = FilmDia.files();
+    checkFiles(files);
+}
+
+void TAviForm::takeFiles(const std::vector<std::string>& names)
+{
+    if (Stangd())
+        return;
+    std::vector<std::string> files = platform::filesForNames(names);
+    if (files.empty())
+        return;
+    // A batch that runs takes them when it has ended.
+    if (batchRunning_) {
+        waitingFiles_.push_back(std::move(files));
+        return;
+    }
+    Upptagen(true);
+    const auto notBusy = platform::onScopeExit([this] { Upptagen(false); });
+    checkFiles(files);
+}
+
+void TAviForm::checkFiles(const std::vector<std::string>& chosen)
+{
+    batchRunning_ = true;
+    const auto ended = platform::onScopeExit([this] {
+        batchRunning_ = false;
+        waitingFiles_.clear();
+    });
+    std::vector<std::string> files = chosen;
+    for (;;) {
+        checkBatch(files);
+        if (waitingFiles_.empty() || Stangd())
+            return;
+        files = std::move(waitingFiles_.front());
+        waitingFiles_.erase(waitingFiles_.begin());
+    }
+}
+
+void TAviForm::checkBatch(const std::vector<std::string>& files)
+{
     const int firstRow = FilmLista.rowCount();
     for (const std::string& file : files)
         FilmLista.addRow(file);
@@ -43,8 +84,10 @@ void TAviForm::ppna1Click()
         counter += ']';
         platform::Application::setTitle(std::string(kProgramTitel) + " " + counter);
         setCaption(std::string(kFonsterRubrik) + " " + counter);
+        const int row = firstRow + static_cast<int>(i) - 1;
+        FilmLista.scrollIntoView(row);
         // An error is shown and the batch goes on with the next file.
-        platform::dispatch([&] { KollaFil(files[i - 1], firstRow + static_cast<int>(i) - 1); });
+        platform::dispatch([&] { KollaFil(files[i - 1], row); });
         FilmLista.repaint();
         platform::Application::processMessages();
         if (Stangd())

@@ -6,12 +6,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 #include <fstream>
 #include <memory>
 
@@ -77,6 +79,7 @@ private slots:
     void selectionAndPopup();
     void busyState();
     void batchPaintsOnlyWhatChanged();
+    void droppedFolderIsCheckedWithItsRowsInSight();
     void closingEndsTheLoop();
 
 private:
@@ -397,6 +400,47 @@ void MainWindowTest::batchPaintsOnlyWhatChanged()
     // with the deferred updates instead of each painting the bar at once.
     QVERIFY2(rows.count < kFiles / 4, qPrintable(QString::number(rows.count)));
     QVERIFY2(gauge.count < kFiles / 2, qPrintable(QString::number(gauge.count)));
+}
+
+void MainWindowTest::droppedFolderIsCheckedWithItsRowsInSight()
+{
+    for (int i = 0; i < 60; ++i)
+        form_->FilmLista.addRow("/films/old" + std::to_string(i) + ".avi");
+    QTemporaryDir films;
+    QVERIFY(films.isValid());
+    QVERIFY(QDir(films.path()).mkdir(QStringLiteral("inre")));
+    QVERIFY(QFile::copy(QStringLiteral(KLIPPVY_FIXTURES "/xvid_mp3.avi"), films.filePath(QStringLiteral("b.avi"))));
+    QVERIFY(QFile::copy(QStringLiteral(KLIPPVY_FIXTURES "/rawvideo.avi"), films.filePath(QStringLiteral("inre/a.avi"))));
+
+    // A real drop on the list, as a file manager makes it.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(films.path())});
+    QWidget* target = list()->viewport();
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+
+    QTRY_COMPARE(form_->FilmLista.rowCount(), 62);
+    QTRY_VERIFY(form_->Arkiv1.enabled());
+    QCOMPARE(QString::fromStdString(form_->FilmLista.caption(60)), films.filePath(QStringLiteral("b.avi")));
+    QCOMPARE(QString::fromStdString(form_->FilmLista.caption(61)), films.filePath(QStringLiteral("inre/a.avi")));
+    QCOMPARE(form_->FilmLista.subItem(60, 1), std::string("Xvid MPEG-4"));
+    // The last row checked was brought into sight.
+    QTRY_VERIFY(list()->visualRect(list()->model()->index(61, 0)).intersects(list()->viewport()->rect()));
+
+    // Something that is no local file is refused.
+    QMimeData text;
+    text.setText(QStringLiteral("hej"));
+    QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &refused);
+    QVERIFY(!refused.isAccepted());
 }
 
 void MainWindowTest::closingEndsTheLoop()

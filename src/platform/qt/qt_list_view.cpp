@@ -6,12 +6,18 @@
 // cursor over the rows, the popup menu, control characters shown as spaces,
 // only the changed rows repainted, with the deferred updates.
 #include <QAbstractTableModel>
+#include <QDropEvent>
 #include <QEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTreeView>
 #include <algorithm>
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "platform/list_view.h"
 #include "platform/menu.h"
@@ -101,10 +107,25 @@ private:
     int rows_ = 0;
 };
 
+// The local files of a drop, by the bytes of their paths (a name that is
+// not UTF-8 comes percent-encoded in its address).
+std::vector<std::string> droppedPaths(const QMimeData* data)
+{
+    std::vector<std::string> paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+    return paths;
+}
+
 class ListWidget : public QTreeView {
 public:
-    ListWidget(const ListView& list, QWidget* parent) : QTreeView(parent), list_(list)
+    ListWidget(ListView& list, QWidget* parent) : QTreeView(parent), list_(list)
     {
+        setAcceptDrops(true);
+        setDragDropMode(QAbstractItemView::DropOnly);
         setRootIsDecorated(false);
         setItemsExpandable(false);
         setExpandsOnDoubleClick(false);
@@ -146,6 +167,35 @@ public:
     }
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        if (droppedPaths(e->mimeData()).empty())
+            return e->ignore();
+        e->acceptProposedAction();
+    }
+
+    void dragMoveEvent(QDragMoveEvent* e) override
+    {
+        if (droppedPaths(e->mimeData()).empty())
+            return e->ignore();
+        e->acceptProposedAction();
+    }
+
+    // The files are checked once the drop has ended: the program they came
+    // from is not kept waiting for a batch.
+    void dropEvent(QDropEvent* e) override
+    {
+        std::vector<std::string> paths = droppedPaths(e->mimeData());
+        if (paths.empty())
+            return e->ignore();
+        e->acceptProposedAction();
+        QPointer<ListWidget> self(this);
+        QTimer::singleShot(0, this, [self, paths = std::move(paths)] {
+            if (self)
+                self->list_.userDropFiles(paths);
+        });
+    }
+
     bool viewportEvent(QEvent* e) override
     {
         if (e->type() == QEvent::Resize)
@@ -172,7 +222,7 @@ private:
         }
     }
 
-    const ListView& list_;
+    ListView& list_;
     int fill_ = -1;
     bool adjusting_ = false;
 };
@@ -211,13 +261,16 @@ public:
 
     void flush() override
     {
-        if (first_ > last_ || !view_)
+        if (!view_)
             return;
+        if (first_ > last_)
+            return scrollToPending();
         const int first = first_;
         const int last = last_;
         first_ = INT_MAX;
         last_ = -1;
         model_->rowsChanged(first, last);
+        scrollToPending();
     }
 
 protected:
@@ -240,6 +293,7 @@ protected:
         case Aspect::RowsCleared:
             first_ = INT_MAX;
             last_ = -1;
+            scrollRow_ = -1;
             model_->reset();
             break;
         case Aspect::Selection:
@@ -250,6 +304,12 @@ protected:
             // need painting: they reach the view with the next flush, and
             // Qt paints those of them that are in sight. A whole repaint
             // here, once per file of a batch, cost more than the checks.
+            break;
+        case Aspect::ScrollTo:
+            // Once per file of a batch: brought into sight with the
+            // deferred updates.
+            scrollRow_ = index;
+            markDirty();
             break;
         case Aspect::Cursor:
             applyCursor();
@@ -263,6 +323,14 @@ protected:
     }
 
 private:
+    void scrollToPending()
+    {
+        const int row = scrollRow_;
+        scrollRow_ = -1;
+        if (row >= 0 && row < model_->rowCount())
+            view_->scrollTo(model_->index(row, 0));
+    }
+
     void applyCursor()
     {
         if (list_.cursor() == Cursor::Default)
@@ -286,6 +354,7 @@ private:
     ListModel* model_ = nullptr;
     int first_ = INT_MAX;
     int last_ = -1;
+    int scrollRow_ = -1;
     QMetaObject::Connection connections_[2];
 };
 

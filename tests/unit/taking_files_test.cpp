@@ -1,0 +1,116 @@
+// Files and folders given on the command line or dropped on the list: the
+// files beneath a folder, in name order, checked as a batch exactly as if
+// chosen in "&Kontrollera fil(er)...", after the batch that runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "app_fixture.h"
+#include "platform/folder_files.h"
+
+namespace headless = platform::headless;
+
+namespace {
+
+std::string fixture(const char* name)
+{
+    return testsupport::readFile(std::string(KLIPPVY_FIXTURES) + "/" + name);
+}
+
+class TakingFilesTest : public AppFixture {
+protected:
+    // The rows as captions and sub-items, and every message box's text.
+    struct Outcome {
+        std::vector<std::vector<std::string>> rows;
+        std::vector<std::string> messages;
+    };
+    Outcome outcome() const
+    {
+        Outcome o;
+        for (int r = 0; r < form_->FilmLista.rowCount(); ++r) {
+            o.rows.push_back(underposter(r));
+            o.rows.back().insert(o.rows.back().begin(), form_->FilmLista.caption(r));
+        }
+        for (const auto& m : headless::messageBoxes())
+            o.messages.push_back(m.caption + ": " + m.text);
+        return o;
+    }
+
+    // A folder "films" of a few films beneath two levels, and a fifo and a
+    // link to a folder that must be passed over.
+    std::string makeFolder()
+    {
+        std::filesystem::create_directories(testsupport::fsPath(dir().file("films/a")));
+        const std::string root = skriv("films/b.avi", fixture("xvid_mp3.avi"));
+        skriv("films/a/c.mpg", fixture("mpeg1_320x240_2997.mpg"));
+        skriv("films/a/Z.avi", "MPEG-filen som heter avi");
+        skriv("films/d.txt", "");
+        const std::string folder = std::filesystem::path(root).parent_path().string();
+        EXPECT_EQ(::mkfifo((folder + "/fifo").c_str(), 0600), 0);
+        std::filesystem::create_directory_symlink(folder + "/a", folder + "/link");
+        return folder;
+    }
+};
+
+TEST_F(TakingFilesTest, AFolderGivesTheRegularFilesBeneathItInNameOrder)
+{
+    const std::string folder = makeFolder();
+    EXPECT_EQ(platform::filesForNames({folder}),
+              (std::vector<std::string>{folder + "/a/Z.avi", folder + "/a/c.mpg", folder + "/b.avi", folder + "/d.txt"}));
+    // A name that is no folder stays as it is, made absolute.
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    EXPECT_EQ(platform::filesForNames({"b.avi", "saknas.avi", ""}),
+              (std::vector<std::string>{folder + "/b.avi", folder + "/saknas.avi"}));
+    std::filesystem::current_path(cwd);
+}
+
+TEST_F(TakingFilesTest, ADropIsCheckedAsTheMenuCommandChecksTheSameFiles)
+{
+    const std::string folder = makeFolder();
+    makeForm("[XVID]\r\nDesc=Xvid MPEG-4\r\n");
+    headless::queueOpenDialogResult(platform::filesForNames({folder}));
+    form_->ppna1.userClick();
+    const Outcome fromMenu = outcome();
+    ASSERT_EQ(fromMenu.rows.size(), 4u);
+
+    makeForm("[XVID]\r\nDesc=Xvid MPEG-4\r\n");
+    headless::reset();
+    form_->FilmLista.userDropFiles({folder});
+    const Outcome dropped = outcome();
+    EXPECT_EQ(dropped.rows, fromMenu.rows);
+    EXPECT_EQ(dropped.messages, fromMenu.messages);
+    EXPECT_EQ(form_->caption(), "Klippvy 0.2");
+    EXPECT_TRUE(form_->Arkiv1.enabled());
+}
+
+TEST_F(TakingFilesTest, ADropDuringABatchWaitsForItsEnd)
+{
+    const std::string first = skriv("first.mpg", fixture("mpeg1_320x240_2997.mpg"));
+    const std::string second = skriv("second.avi", fixture("xvid_mp3.avi"));
+    const std::string third = skriv("third.avi", fixture("rawvideo.avi"));
+    makeForm();
+    std::vector<std::string> captions;
+    headless::setProcessMessagesHook([&] { captions.push_back(form_->caption()); });
+    // Dropped while the first file of the menu's batch is scanned.
+    headless::atProcessMessagesCall(1, [&] {
+        form_->FilmLista.userDropFiles({third});
+        EXPECT_EQ(form_->FilmLista.rowCount(), 2);
+    });
+    headless::queueOpenDialogResult(std::vector<std::string>{first, second});
+    form_->ppna1.userClick();
+    headless::setProcessMessagesHook({});
+
+    ASSERT_EQ(form_->FilmLista.rowCount(), 3);
+    EXPECT_EQ(form_->FilmLista.caption(2), third);
+    EXPECT_EQ(form_->FilmLista.subItemCount(2), 6);
+    EXPECT_NE(form_->FilmLista.subItem(2, 1), "Kollar...");
+    // The waiting files are a batch of their own: counted from 1.
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "Klippvy 0.2 [1/1]"), captions.end());
+    EXPECT_EQ(form_->caption(), "Klippvy 0.2");
+    EXPECT_TRUE(form_->Arkiv1.enabled());
+}
+
+} // namespace
