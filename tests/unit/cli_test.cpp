@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -555,6 +558,48 @@ std::vector<std::string> terminalSkarm(const std::string& bytes, std::size_t bre
     return synligt;
 }
 
+// Reads what a program writes to a terminal while it runs, so that it never
+// waits on a full terminal buffer (a long scan writes many progress lines).
+class TerminalDrain {
+public:
+    explicit TerminalDrain(int master) : master_(master), thread_([this] { run(); }) {}
+    ~TerminalDrain() { finish(); }
+    TerminalDrain(const TerminalDrain&) = delete;
+    TerminalDrain& operator=(const TerminalDrain&) = delete;
+
+    // What was written, once the program has ended.
+    std::string take()
+    {
+        finish();
+        return text_;
+    }
+
+private:
+    void run()
+    {
+        for (bool last = false; !last;) {
+            last = done_;
+            pollfd ready{master_, POLLIN, 0};
+            if (::poll(&ready, 1, last ? 0 : 20) <= 0)
+                continue;
+            char buf[4096];
+            for (ssize_t n; (n = ::read(master_, buf, sizeof buf)) > 0;)
+                text_.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    void finish()
+    {
+        done_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    int master_;
+    std::atomic<bool> done_{false};
+    std::string text_;
+    std::thread thread_;
+};
+
 TEST_F(CliTest, ProgressLineOnATerminalIsGoneWhenTheFileIsDone)
 {
     // A film whose name is wider than the terminal, long enough to scan for
@@ -574,16 +619,14 @@ TEST_F(CliTest, ProgressLineOnATerminalIsGoneWhenTheFileIsDone)
     const int slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(slave, 0);
     ::fcntl(master, F_SETFL, O_NONBLOCK);
-    char buf[4096];
     // One after the other, and on two threads while the next row waits for
     // the long scan.
     for (const std::string jobb : {"-j 1 ", "-j 2 "}) {
+        TerminalDrain drain(master);
         const Korning k = kor(jobb + q(film) + " " + q(fixture("mpeg1_352x288_25.m1v")), {}, terminal, "/dev/null",
                               "TERM=xterm");
         EXPECT_EQ(k.status, 0);
-        std::string skrivet;
-        for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
-            skrivet.append(buf, static_cast<std::size_t>(n));
+        const std::string skrivet = drain.take();
         ASSERT_NE(skrivet.find(" %"), std::string::npos) << jobb << "no progress line was shown";
         EXPECT_EQ(terminalSkarm(skrivet, 80), std::vector<std::string>{}) << jobb << skrivet;
     }
@@ -591,13 +634,11 @@ TEST_F(CliTest, ProgressLineOnATerminalIsGoneWhenTheFileIsDone)
     // Not on a dumb terminal, and not when asked to be quiet.
     for (const char* hur : {"TERM=dumb", "-q"}) {
         const bool miljo = std::string(hur).starts_with("TERM");
+        TerminalDrain drain(master);
         const Korning tyst = kor((miljo ? "" : std::string(hur) + " ") + q(film), {}, terminal, "/dev/null",
                                  miljo ? hur : "TERM=xterm");
         EXPECT_EQ(tyst.status, 0) << hur;
-        std::string visat;
-        for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
-            visat.append(buf, static_cast<std::size_t>(n));
-        EXPECT_EQ(visat, "") << hur;
+        EXPECT_EQ(drain.take(), "") << hur;
     }
     ::close(slave);
     ::close(master);
