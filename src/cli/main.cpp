@@ -201,14 +201,18 @@ int main(int argc, char** argv)
 
     // The catalogue as the window builds it, without the window's stored
     // settings, which do not concern the checker. An error is told as the
-    // window tells it, and the checker goes on with what was built.
+    // window tells it, and the checker goes on with what was built; the rows
+    // may then lack names, so the status is not one of success.
     CodecCatalogue katalog;
     std::string drivrutiner;
-    platform::dispatch([&] {
+    bool listanHel = true;
+    const bool katalogByggd = platform::dispatch([&] {
         drivrutiner = driverDirectory();
         const platform::IniFile codecsDat(kodlista);
-        if (!codecsDat.problem().empty())
+        if (!codecsDat.problem().empty()) {
             platform::Application::messageBox(codecsDat.problem(), "Fel!");
+            listanHel = false;
+        }
         buildCatalogue(katalog, codecsDat);
     });
     const CatalogueLookup codecs(katalog);
@@ -216,7 +220,7 @@ int main(int argc, char** argv)
     // labels are.
     CodecInfoTexts dialog;
 
-    bool allaLasta = !in.katalogOlast;
+    bool allaLasta = !in.katalogOlast && listanHel && katalogByggd;
     int infoSkrivna = 0;
     if (flaggor.json)
         std::cout << cli::jsonBorjan();

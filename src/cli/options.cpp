@@ -177,9 +177,9 @@ std::string hjalpText()
            "decimaltecken (LC_ALL=C ger punkt). Codecs.dat söks bredvid programfilen och\n"
            "sedan i ../share/klippvy/ från den.\n"
            "\n"
-           "Slutstatus: 0 när alla filer kunde läsas, 1 när någon inte kunde läsas\n"
-           "eller utdata inte kunde skrivas, 2 vid felaktig användning eller när\n"
-           "codec-listan saknas.\n";
+           "Slutstatus: 0 när alla filer kunde läsas, 1 när någon inte kunde läsas,\n"
+           "codec-katalogen inte kunde byggas hel eller utdata inte kunde skrivas,\n"
+           "2 vid felaktig användning eller när codec-listan saknas.\n";
 }
 
 } // namespace cli

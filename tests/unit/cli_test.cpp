@@ -335,6 +335,39 @@ TEST_F(CliTest, TheWindowsSettingsDoNotChangeTheRows)
     EXPECT_NE(k.out.find("\tXviD MPEG-4\t"), std::string::npos) << k.out;
 }
 
+// A catalogue that could not be built in full gives rows without the
+// names it lacks: they are printed, the reason is told, and the status says
+// that something went wrong.
+TEST_F(CliTest, ACatalogueBuiltOnlyInPartIsNoSuccess)
+{
+    struct Fall {
+        const char* vad;
+        std::string systemReg;
+        std::string lista;   // the codec list, when not the fixture's own
+        std::string fel;
+    };
+    const std::string vfw = "[System\\\\CurrentControlSet\\\\Control\\\\MediaResources\\\\icm\\\\vidc.XVID] 1\n";
+    const std::vector<Fall> fall = {
+        {"a number for a name", vfw + "\"FriendlyName\"=dword:00000001\n", {}, "av typen REG_DWORD"},
+        {"binary data for the driver", vfw + "\"Driver\"=hex:01,02\n", {}, "av typen REG_BINARY"},
+        {"the codec past the list's limit", {}, std::string(9u << 20, '\n') + "[XVID]\nDesc=XviD MPEG-4\n",
+         "större än 8 MB"},
+    };
+    for (const Fall& f : fall) {
+        SCOPED_TRACE(f.vad);
+        testsupport::writeFile(prefix() + "/system.reg", "WINE REGISTRY Version 2\n\n" + f.systemReg);
+        const std::string lista = f.lista.empty() ? katalog() : dir().file("stor.dat");
+        if (!f.lista.empty())
+            testsupport::writeFile(lista, f.lista);
+        const Korning k = kor("--codecs " + q(lista) + " " + q(fixture("xvid_mp3.avi")) + " " +
+                              q(fixture("rawvideo.avi")));
+        EXPECT_EQ(k.status, 1);
+        EXPECT_NE(k.err.find(f.fel), std::string::npos) << k.err;
+        EXPECT_EQ(k.out.find("XviD MPEG-4"), std::string::npos) << k.out;
+        EXPECT_NE(k.out.find(fixture("rawvideo.avi") + "\t24 KB\tOkänd CODEC [    ]"), std::string::npos) << k.out;
+    }
+}
+
 TEST_F(CliTest, InfoPrintsTheCodecDialogPerFilmWithAnEntry)
 {
     const std::string system32 = prefix() + "/drive_c/windows/system32/";
