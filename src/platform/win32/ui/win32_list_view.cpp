@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "platform/gauge.h"
 #include "platform/list_view.h"
@@ -68,6 +69,7 @@ public:
             break;
         case Aspect::RowsCleared:
             dirtyRows_.clear();
+            shown_.clear();
             ::SendMessageW(window_, LVM_DELETEALLITEMS, 0, 0);
             break;
         case Aspect::Selection:
@@ -110,9 +112,17 @@ public:
     }
 
 private:
+    // Sets a text the item does not show yet: a scan's round changes one
+    // column of its row.
     void setText(int row, int column, const std::string& text)
     {
         std::wstring wide = displayText(text);
+        std::vector<std::wstring>& shown = shown_[static_cast<std::size_t>(row)];
+        if (shown.size() <= static_cast<std::size_t>(column))
+            shown.resize(static_cast<std::size_t>(column) + 1);
+        if (shown[static_cast<std::size_t>(column)] == wide)
+            return;
+        shown[static_cast<std::size_t>(column)] = wide;
         LVITEMW item{};
         item.iSubItem = column;
         item.pszText = wide.data();
@@ -122,6 +132,7 @@ private:
     void insertRow(int row)
     {
         std::wstring caption = displayText(list_.caption(row));
+        shown_.insert(shown_.begin() + row, std::vector<std::wstring>{caption});
         LVITEMW item{};
         item.mask = LVIF_TEXT;
         item.iItem = row;
@@ -178,6 +189,7 @@ private:
     ListView& list_;
     bool settingSelection_ = false;
     std::set<int> dirtyRows_;
+    std::vector<std::vector<std::wstring>> shown_;   // each row's texts as the control has them
 };
 
 LRESULT CALLBACK gaugeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
