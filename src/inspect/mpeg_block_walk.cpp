@@ -54,8 +54,10 @@ bool testPortable(const std::uint8_t* block, std::size_t got, bool firstPosition
 Implementation implementation(Search search)
 {
     switch (search) {
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
     case Search::Sse2: return {walkFullBlocksSse2, testBlockSse2};
+#endif
+#if defined(__x86_64__)
     case Search::Avx2: return {walkFullBlocksAvx2, testBlockAvx2};
     case Search::Avx512: return {walkFullBlocksAvx512, testBlockAvx512};
 #endif
@@ -97,9 +99,12 @@ bool testBlock(const std::uint8_t* block, std::size_t got, bool firstPositionOnl
 std::vector<Search> availableSearches()
 {
     std::vector<Search> all{Search::Portable};
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    all.push_back(Search::Sse2);
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("sse2"))
+        all.push_back(Search::Sse2);
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (__builtin_cpu_supports("avx2"))
         all.push_back(Search::Avx2);
     if (__builtin_cpu_supports("avx512bw"))

@@ -1,6 +1,8 @@
 // The block walk with a start-code mask built from SSE2 compares, 16
-// positions at a time; every x86-64 processor has them.
-#if defined(__x86_64__) && defined(__SSE2__)
+// positions at a time; every x86-64 processor has them, and a 32-bit build
+// compiles this file with -msse2 and calls it only where the processor has
+// them.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
 #include <emmintrin.h>
 
 #include "inspect/mpeg_block_walk_template.h"
