@@ -62,7 +62,7 @@ WalkResult walkFullBlocks(const std::uint8_t* data, std::size_t size, std::size_
 bool testBlock(const std::uint8_t* block, std::size_t got, bool firstPositionOnly, ScanState& state);
 
 // The instruction sets the search can use. The fastest the processor has is
-// taken unless a test asks for another.
+// taken unless a test or a benchmark asks for another, only while no scan runs.
 enum class Search { Portable, Sse2, Avx2, Avx512 };
 std::vector<Search> availableSearches();
 Search currentSearch();
