@@ -7,11 +7,26 @@
 #include "platform/error.h"
 
 namespace mpegscan {
+namespace {
+
+// Room in front of a piece for what is left of the one before (less than a
+// block), and the alignment of the piece.
+constexpr std::size_t kHead = kBlockSize;
+constexpr std::size_t kPage = 4096;
+
+} // namespace
 
 BlockReader::BlockReader(platform::FileStream& file, std::size_t readSize)
-    : file_(file), capacity_(std::max(readSize, kBlockSize))
+    : file_(file),
+      capacity_(std::max(readSize, kBlockSize)),
+      buffer_(kPage + kHead + capacity_ + kReadSlack),
+      blockStart_(kHead),
+      blockEnd_(kHead),
+      nextBlock_(kHead),
+      end_(kHead)
 {
-    buffer_.resize(capacity_ + kReadSlack);
+    const auto address = reinterpret_cast<std::uintptr_t>(buffer_.data()) + kHead;
+    origin_ = buffer_.data() + (kPage - address % kPage) % kPage;
 }
 
 std::size_t BlockReader::readBlock()
@@ -43,15 +58,16 @@ void BlockReader::walked(std::size_t last, std::size_t next)
 
 void BlockReader::fill()
 {
-    // What is left of the buffer moves to its front; the rest is read.
-    std::memmove(buffer_.data(), buffer_.data() + blockStart_, end_ - blockStart_);
-    end_ -= blockStart_;
-    nextBlock_ -= blockStart_;
-    blockStart_ = 0;
-    std::size_t wanted = blockReads_ ? kBlockSize - end_ : capacity_ - end_;
+    // What is left of the buffer (less than a block) moves in front of kHead;
+    // the rest is read from there.
+    const std::size_t left = end_ - blockStart_;
+    std::memmove(origin_ + kHead - left, origin_ + blockStart_, left);
+    nextBlock_ = nextBlock_ - blockStart_ + kHead - left;
+    blockStart_ = kHead - left;
+    end_ = kHead;
     std::size_t n = 0;
     try {
-        n = file_.read(buffer_.data() + end_, wanted);
+        n = file_.read(origin_ + kHead, blockReads_ ? kBlockSize - left : capacity_);
     } catch (const platform::Error&) {
         if (blockReads_)
             throw;
@@ -59,8 +75,7 @@ void BlockReader::fill()
         // surfaces at the block whose read would have failed.
         blockReads_ = true;
         file_.seek(bufferEndPosition_);
-        wanted = kBlockSize - end_;
-        n = file_.read(buffer_.data() + end_, wanted);
+        n = file_.read(origin_ + kHead, kBlockSize - left);
     }
     end_ += n;
     bufferEndPosition_ += static_cast<std::int64_t>(n);

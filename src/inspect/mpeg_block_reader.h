@@ -18,7 +18,7 @@ public:
     // A block shorter than 512 bytes is always read again from the file, as
     // a 512-byte read would be: a film still being written has grown.
     std::size_t readBlock();
-    const std::uint8_t* block() const { return buffer_.data() + blockStart_; }
+    const std::uint8_t* block() const { return origin_ + blockStart_; }
 
     // The file position after the last block read.
     std::int64_t position() const
@@ -33,7 +33,7 @@ public:
     // slack follows them for the search.
     // Reads on when fewer than 512 bytes are ahead, as readBlock() would.
     void fillAhead();
-    const std::uint8_t* ahead() const { return buffer_.data() + nextBlock_; }
+    const std::uint8_t* ahead() const { return origin_ + nextBlock_; }
     std::size_t aheadSize() const { return end_ - nextBlock_; }
     // After full blocks were walked in ahead(): the last began at offset
     // last of it, the one after it begins at offset next.
@@ -43,14 +43,19 @@ private:
     void fill();
 
     platform::FileStream& file_;
-    std::vector<std::uint8_t> buffer_;
     std::size_t capacity_;
-    std::size_t blockStart_ = 0;     // the current block
-    std::size_t blockEnd_ = 0;       // its end
-    std::size_t nextBlock_ = 0;      // where the next block starts
-    std::size_t end_ = 0;            // end of the bytes read
-    std::int64_t bufferEndPosition_ = 0; // file position of buffer_[end_]
-    bool blockReads_ = false;        // reading block by block after a failure
+    // Each large read fills the buffer from offset kHead of origin_, a page
+    // boundary, with what was left of the last one copied in front of it:
+    // the reads stay whole pieces at aligned file positions, which the
+    // kernel copies several times faster than pieces at odd positions.
+    std::vector<std::uint8_t> buffer_;
+    std::uint8_t* origin_;
+    std::size_t blockStart_;             // the current block
+    std::size_t blockEnd_;               // its end
+    std::size_t nextBlock_;              // where the next block starts
+    std::size_t end_;                    // end of the bytes read
+    std::int64_t bufferEndPosition_ = 0; // file position of origin_[end_]
+    bool blockReads_ = false;            // reading block by block after a failure
 };
 
 } // namespace mpegscan
