@@ -39,7 +39,9 @@ wineboot -i
 wine regedit /S "$(winepath -w "$shared/wine/codecs-imported.reg")"
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
 
-ctest --test-dir build-win32 --output-on-failure -j"$(nproc)"
+# A window that waits for an answer (an unexpected message box) fails its
+# test instead of holding up the run.
+ctest --test-dir build-win32 --output-on-failure --timeout 120 -j"$(nproc)"
 
 # The comparison reads the prefix's registry files from Linux too: stopping
 # the server writes them. A DLL of Wine's, with its version resource, stands

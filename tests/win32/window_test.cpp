@@ -265,3 +265,41 @@ TEST_F(WindowTest, ClosingStoresTheSettingsInTheMachinesKey)
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     ::RegCloseKey(key);
 }
+
+// The program itself: klippvy.exe starts with its window and, closed by its
+// close box, stores the settings.
+TEST(ProgramStart, KlippvyExeShowsItsWindowAndStoresTheSettingsOnClose)
+{
+    win32test::removeSettingsKeys();
+    std::wstring program = widen(KLIPPVY_PROGRAM);
+    std::wstring line = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &process));
+    ::CloseHandle(process.hThread);
+    HWND window = nullptr;
+    for (int i = 0; i < 600 && window == nullptr; ++i) {
+        ::Sleep(50);
+        window = ::FindWindowW(L"KlippvyForm", L"Klippvy 0.2");
+    }
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(window));
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD status = 1;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    ::CloseHandle(process.hProcess);
+    EXPECT_EQ(status, 0u);
+
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Kanalgrus\\Klippvu", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD check = 7, size = sizeof check;
+    EXPECT_EQ(::RegQueryValueExW(key, L"CheckMPEG", nullptr, nullptr, reinterpret_cast<BYTE*>(&check), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(check, 1u);
+    EXPECT_EQ(::RegQueryValueExW(key, L"Previewer", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    ::RegCloseKey(key);
+    win32test::removeSettingsKeys();
+}
