@@ -3,11 +3,14 @@
 // loop ending while a handler processes events.
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 #include <QWindow>
 
@@ -25,6 +28,7 @@ class ControlsTest : public QObject {
 
 private slots:
     void keyPreviewSeesEachKeyOnce();
+    void cellCutShortHasItsWholeTextAsTooltip();
     void enterPressesTheDefaultButton();
     void labelTexts_data();
     void labelTexts();
@@ -61,6 +65,39 @@ void ControlsTest::keyPreviewSeesEachKeyOnce()
     form.setKeyPreview(false);
     QTest::keyClick(window, Qt::Key_Escape);
     QCOMPARE(keys.size(), std::size_t{3});
+}
+
+// A size in the 50-pixel column is cut short; hovering shows the whole
+// text, and a cell that fits shows no tooltip.
+void ControlsTest::cellCutShortHasItsWholeTextAsTooltip()
+{
+    Form form;
+    ListView list(&form);
+    list.setDock(Dock::Fill);
+    list.addColumn({"Fil", Align::Left, 200});
+    list.addColumn({"Storlek", Align::Right, 50});
+    const int row = list.addRow("a.avi");
+    list.setSubItem(row, 0, "1 922 KB");
+    form.setBounds({0, 0, 300, 200});
+    form.show();
+    auto* view = static_cast<QTreeView*>(qt::widget(list));
+    QVERIFY(QTest::qWaitForWindowExposed(qt::widget(form)));
+    QTRY_COMPARE(view->model()->rowCount(), 1);
+
+    const auto hover = [&](int column) {
+        const QPoint at = view->visualRect(view->model()->index(0, column)).center();
+        QHelpEvent tip(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(view->viewport(), &tip);
+    };
+    hover(1);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("1 922 KB"));
+    hover(0);
+    QTRY_VERIFY(!QToolTip::isVisible());
+
+    // Widened so that the size fits, it has no tooltip either.
+    view->header()->resizeSection(1, 150);
+    hover(1);
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 void ControlsTest::enterPressesTheDefaultButton()

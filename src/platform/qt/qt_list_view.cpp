@@ -4,12 +4,15 @@
 // that takes the free width as the view resizes, single whole-row selection
 // fed back to the front, no editing, sorting or double-click action, font,
 // cursor over the rows, the popup menu, control characters shown as spaces,
-// only the changed rows repainted, with the deferred updates.
+// only the changed rows repainted, with the deferred updates, the whole text
+// of a cell that is cut short as its tooltip.
 #include <QAbstractTableModel>
 #include <QDropEvent>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <QHeaderView>
 #include <QMenu>
@@ -200,10 +203,33 @@ protected:
     {
         if (e->type() == QEvent::Resize)
             fitFillColumn();
+        if (e->type() == QEvent::ToolTip) {
+            showCutTextTip(static_cast<QHelpEvent*>(e));
+            return true;
+        }
         return QTreeView::viewportEvent(e);
     }
 
 private:
+    // The cell under the pointer gets its whole text as a tooltip when the
+    // column is too narrow to show it; a cell that fits gets none.
+    void showCutTextTip(QHelpEvent* e)
+    {
+        const QModelIndex cell = indexAt(e->pos());
+        const QRect shown = cell.isValid() ? visualRect(cell) : QRect();
+        if (cell.isValid()) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            option.rect = shown;
+            if (itemDelegateForIndex(cell)->sizeHint(option, cell).width() > shown.width()) {
+                QToolTip::showText(e->globalPos(), cell.data(Qt::DisplayRole).toString(), viewport(), shown);
+                return;
+            }
+        }
+        QToolTip::hideText();
+        e->ignore();
+    }
+
     int minWidth(int col) const { return std::max(list_.columns()[static_cast<std::size_t>(col)].minWidth, 0); }
 
     void fitFillColumn()
