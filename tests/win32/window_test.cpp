@@ -266,40 +266,54 @@ TEST_F(WindowTest, ClosingStoresTheSettingsInTheMachinesKey)
     ::RegCloseKey(key);
 }
 
-// The program itself: klippvy.exe starts with its window and, closed by its
-// close box, stores the settings.
+// The program itself: klippvy.exe starts with its window, laid out for the
+// screen's DPI, and, closed by its close box, stores the settings.
 TEST(ProgramStart, KlippvyExeShowsItsWindowAndStoresTheSettingsOnClose)
 {
-    win32test::removeSettingsKeys();
-    std::wstring program = widen(KLIPPVY_PROGRAM);
-    std::wstring line = L"\"" + program + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                 &process));
-    ::CloseHandle(process.hThread);
-    HWND window = nullptr;
-    for (int i = 0; i < 600 && window == nullptr; ++i) {
-        ::Sleep(50);
-        window = ::FindWindowW(L"KlippvyForm", L"Klippvy 0.2");
-    }
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(::IsWindowVisible(window));
-    ::PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
-    DWORD status = 1;
-    ::GetExitCodeProcess(process.hProcess, &status);
-    ::CloseHandle(process.hProcess);
-    EXPECT_EQ(status, 0u);
-
-    HKEY key = nullptr;
-    ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Kanalgrus\\Klippvu", 0, KEY_READ, &key), ERROR_SUCCESS);
-    DWORD check = 7, size = sizeof check;
-    EXPECT_EQ(::RegQueryValueExW(key, L"CheckMPEG", nullptr, nullptr, reinterpret_cast<BYTE*>(&check), &size),
+    HKEY desktop = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                &desktop, nullptr),
               ERROR_SUCCESS);
-    EXPECT_EQ(check, 1u);
-    EXPECT_EQ(::RegQueryValueExW(key, L"Previewer", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
-    ::RegCloseKey(key);
+    for (const DWORD dpi : {96u, 144u}) {
+        // Wine takes the DPI from here when a process starts.
+        ::RegSetValueExW(desktop, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+        win32test::removeSettingsKeys();
+        std::wstring program = widen(KLIPPVY_PROGRAM);
+        std::wstring line = L"\"" + program + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        ASSERT_TRUE(::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                     &startup, &process));
+        ::CloseHandle(process.hThread);
+        HWND window = nullptr;
+        for (int i = 0; i < 600 && (window == nullptr || !::IsWindowVisible(window)); ++i) {
+            ::Sleep(50);
+            window = ::FindWindowW(L"KlippvyForm", L"Klippvy 0.2");
+        }
+        ASSERT_NE(window, nullptr) << dpi;
+        EXPECT_TRUE(::IsWindowVisible(window));
+        RECT outer{};
+        ::GetWindowRect(window, &outer);
+        EXPECT_EQ(outer.right - outer.left, static_cast<LONG>(716 * dpi / 96)) << dpi;
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+        DWORD status = 1;
+        ::GetExitCodeProcess(process.hProcess, &status);
+        ::CloseHandle(process.hProcess);
+        EXPECT_EQ(status, 0u);
+
+        HKEY key = nullptr;
+        ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Kanalgrus\\Klippvu", 0, KEY_READ, &key),
+                  ERROR_SUCCESS);
+        DWORD check = 7, size = sizeof check;
+        EXPECT_EQ(::RegQueryValueExW(key, L"CheckMPEG", nullptr, nullptr, reinterpret_cast<BYTE*>(&check), &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(check, 1u);
+        EXPECT_EQ(::RegQueryValueExW(key, L"Previewer", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+        ::RegCloseKey(key);
+    }
+    ::RegDeleteValueW(desktop, L"LogPixels");
+    ::RegCloseKey(desktop);
     win32test::removeSettingsKeys();
 }

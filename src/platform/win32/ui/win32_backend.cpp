@@ -7,9 +7,11 @@
 // boxes, the main menu and popup with mnemonics and ticks, the multi-select
 // open dialog, message boxes, the modeless dialog's keys, pending events
 // throttled by the clock, quit and terminate.
+// Sizes and places scaled by the system's DPI (the front lays out at 96).
 // Not implemented: minimum column widths while the user drags a column,
-// scaling by the monitor's DPI, the application title in the task bar (the
-// main window's caption stands there).
+// rescaling when a window moves to a monitor of another DPI, the
+// application title in the task bar (the main window's caption stands
+// there).
 #include <windows.h>
 
 #include <commctrl.h>
@@ -257,7 +259,7 @@ Rect screenArea()
 {
     RECT r{0, 0, 1024, 768};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
-    return Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    return Rect{unscaled(r.left), unscaled(r.top), unscaled(r.right - r.left), unscaled(r.bottom - r.top)};
 }
 
 void terminateProcess()

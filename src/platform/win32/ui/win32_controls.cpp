@@ -46,6 +46,32 @@ std::wstring multiLineText(const std::string& text)
     return out;
 }
 
+namespace {
+
+int systemDpi()
+{
+    static const int dpi = [] {
+        const HDC screen = ::GetDC(nullptr);
+        const int d = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+        if (screen)
+            ::ReleaseDC(nullptr, screen);
+        return d > 0 ? d : 96;
+    }();
+    return dpi;
+}
+
+} // namespace
+
+int scaled(int length)
+{
+    return ::MulDiv(length, systemDpi(), 96);
+}
+
+int unscaled(int length)
+{
+    return ::MulDiv(length, 96, systemDpi());
+}
+
 COLORREF toColorRef(Colour colour)
 {
     return RGB((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
@@ -57,7 +83,7 @@ HFONT fontFor(const Font& font)
     const auto key = std::make_tuple(font.name, font.height, font.bold, font.underline);
     if (const auto it = made.find(key); it != made.end())
         return it->second;
-    HFONT f = ::CreateFontW(font.height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, font.underline, FALSE,
+    HFONT f = ::CreateFontW(scaled(font.height), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, font.underline, FALSE,
                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                             DEFAULT_PITCH | FF_DONTCARE, widen(font.name).c_str());
     made.emplace(key, f);

@@ -64,7 +64,8 @@ RECT placeOf(const Control& control)
         left += c->bounds().left;
         top += c->bounds().top;
     }
-    return RECT{left, top, left + control.bounds().width, top + control.bounds().height};
+    return RECT{scaled(left), scaled(top), scaled(left + control.bounds().width),
+                scaled(top + control.bounds().height)};
 }
 
 void collect(const Container& container, std::vector<Control*>& out)
@@ -92,8 +93,9 @@ FormWindow::FormWindow(Form& form) : form_(form)
     if (!form.isMainForm() && mainForm() != nullptr && mainForm() != &form && mainForm()->peer() != nullptr)
         owner = formWindowOfForm(*mainForm());
     const Rect& b = form.bounds();
-    window_ = ::CreateWindowExW(exStyleOf(form), kFormClass, widen(form.caption()).c_str(), styleOf(form), b.left,
-                                b.top, b.width, b.height, owner, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    window_ = ::CreateWindowExW(exStyleOf(form), kFormClass, widen(form.caption()).c_str(), styleOf(form),
+                                scaled(b.left), scaled(b.top), scaled(b.width), scaled(b.height), owner, nullptr,
+                                ::GetModuleHandleW(nullptr), nullptr);
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     if (form.menu() != nullptr) {
         menuBar_ = buildMenuBar(*form.menu(), window_);
@@ -146,7 +148,7 @@ ControlPeer* FormWindow::peerOf(HWND child) const
 
 void FormWindow::applyClientSize()
 {
-    RECT r{0, 0, form_.clientWidth(), form_.clientHeight()};
+    RECT r{0, 0, scaled(form_.clientWidth()), scaled(form_.clientHeight())};
     ::AdjustWindowRectEx(&r, styleOf(form_), menuBar_ != nullptr, exStyleOf(form_));
     ::SetWindowPos(window_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -159,7 +161,7 @@ void FormWindow::layout()
     // Top and bottom first, in order; what fills takes what they leave.
     for (ControlPeer* peer : peers_) {
         const Control& c = peer->control();
-        const int h = c.bounds().height;
+        const int h = scaled(c.bounds().height);
         if (c.dock() == Dock::Top) {
             peer->place(RECT{area.left, area.top, area.right, area.top + h});
             area.top += h;
@@ -183,7 +185,7 @@ void FormWindow::rememberPlace()
     if (!::GetWindowRect(window_, &r))
         return;
     applying_ = true;
-    form_.userMoved(Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+    form_.userMoved(Rect{unscaled(r.left), unscaled(r.top), unscaled(r.right - r.left), unscaled(r.bottom - r.top)});
     applying_ = false;
 }
 
@@ -276,11 +278,12 @@ public:
             if (w.applying())
                 break;
             const Rect& b = w.form().bounds();
-            ::SetWindowPos(hwnd, nullptr, b.left, b.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            ::SetWindowPos(hwnd, nullptr, scaled(b.left), scaled(b.top), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             if (w.form().clientWidth() > 0)
                 w.applyClientSize();
             else
-                ::SetWindowPos(hwnd, nullptr, 0, 0, b.width, b.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                ::SetWindowPos(hwnd, nullptr, 0, 0, scaled(b.width), scaled(b.height),
+                               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             break;
         }
         case Aspect::Visible:

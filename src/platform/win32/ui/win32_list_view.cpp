@@ -41,7 +41,7 @@ public:
             LVCOLUMNW column{};
             column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
             column.fmt = columnFormat(c.align);
-            column.cx = c.width;
+            column.cx = scaled(c.width);
             column.pszText = caption.data();
             column.iSubItem = index;
             ::SendMessageW(window_, LVM_INSERTCOLUMNW, index++, reinterpret_cast<LPARAM>(&column));
@@ -181,7 +181,7 @@ private:
         }
         if (filling < 0)
             return;
-        const int width = std::max(columns[static_cast<std::size_t>(filling)].minWidth,
+        const int width = std::max(scaled(columns[static_cast<std::size_t>(filling)].minWidth),
                                    static_cast<int>(r.right - r.left) - others);
         ::SendMessageW(window_, LVM_SETCOLUMNWIDTH, filling, width);
     }

@@ -125,6 +125,12 @@ private:
 };
 void flushDeferred();
 
+// The controls are laid out in pixels at 96 dots per inch; the program is
+// aware of the screen's DPI, so the backend scales every size and place by
+// the system's DPI and the front sees 96-DPI units only.
+int scaled(int length);
+int unscaled(int length);
+
 // How long to wait between two throttled rounds of event processing.
 constexpr unsigned kThrottleMilliseconds = 15;
 
