@@ -52,10 +52,7 @@ public:
     bool run(platform::FileStream& file)
     {
         // The record holds what was found however the scan ends.
-        struct Finish {
-            Scan& scan;
-            ~Finish() { scan.finish(); }
-        } finish{*this};
+        const auto finishes = platform::onScopeExit([this] { this->finish(); });
         mpegscan::BlockReader reader(file, g_readSize);
         // An abort, or the option unticked after a header was accepted, in
         // the last round: the next block is looked at, its position 0 only.

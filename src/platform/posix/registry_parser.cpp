@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/error.h"
 #include "platform/posix/wine_registry_file.h"
 #include "platform/posix/wine_registry_syntax.h"
@@ -190,12 +191,11 @@ bool underOneOf(std::string_view path, const std::vector<std::string>& folded)
         normal = foldRegistryName(normalizeRegistryPath(path));
         path = normal;
     }
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; };
     for (const std::string& p : folded) {
         if (path.size() < p.size() || (path.size() > p.size() && path[p.size()] != '\\'))
             continue;
         std::size_t i = 0;
-        while (i < p.size() && lower(path[i]) == p[i])
+        while (i < p.size() && platform::lowerAscii(path[i]) == p[i])
             ++i;
         if (i == p.size())
             return true;
