@@ -29,5 +29,6 @@ bool runOpenDialog(OpenFileDialog& dialog);
 Rect screenArea();
 // Asks for the process to end at once.
 void terminateProcess();
+void setClipboardText(const std::string& text);
 
 } // namespace platform::backend

@@ -70,6 +70,7 @@ enum class Aspect {
     Focus,
     Items,        // menu items added
     ScrollTo,     // index: the row to bring into sight
+    Shortcut,     // a menu item's key
 };
 
 class Peer {

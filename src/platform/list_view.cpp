@@ -1,5 +1,6 @@
 #include "platform/list_view.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/events.h"
@@ -81,13 +82,49 @@ void ListView::clear()
 {
     rows_.clear();
     selected_ = -1;
+    selection_.clear();
     notify(Aspect::RowsCleared);
 }
 
 void ListView::setSelectedRow(int row)
 {
-    selected_ = (row >= 0 && row < rowCount()) ? row : -1;
+    userSelect(row);
     notify(Aspect::Selection);
+}
+
+std::vector<int> ListView::selectedRows() const
+{
+    return selection_;
+}
+
+void ListView::userSelect(int row)
+{
+    selected_ = (row >= 0 && row < rowCount()) ? row : -1;
+    selection_.clear();
+    if (selected_ >= 0)
+        selection_.push_back(selected_);
+}
+
+void ListView::userSelect(const std::vector<int>& rows, int current)
+{
+    selection_.clear();
+    for (int r : rows)
+        if (r >= 0 && r < rowCount())
+            selection_.push_back(r);
+    std::sort(selection_.begin(), selection_.end());
+    selection_.erase(std::unique(selection_.begin(), selection_.end()), selection_.end());
+    if (!multiSelect_ && selection_.size() > 1)
+        selection_.resize(1);
+    if (std::find(selection_.begin(), selection_.end(), current) != selection_.end())
+        selected_ = current;
+    else
+        selected_ = selection_.empty() ? -1 : selection_.front();
+}
+
+void ListView::userCopy()
+{
+    if (onCopy)
+        dispatch(onCopy);
 }
 
 void ListView::repaint()

@@ -43,9 +43,16 @@ public:
     void setSubItem(int row, int k, std::string text);
     void clear();
 
-    // The selected row, or -1.
+    // The row commands act on: the selected row, or with several selected
+    // the one the user last clicked or moved to (the row under the pointer
+    // when the popup opens); -1 when none is selected.
     int selectedRow() const { return selected_; }
     void setSelectedRow(int row);
+    // Several rows may be selected (for copying) unless this is false.
+    bool multiSelect() const { return multiSelect_; }
+    void setMultiSelect(bool on) { multiSelect_ = on; notify(Aspect::Selection); }
+    // Every selected row, in list order.
+    std::vector<int> selectedRows() const;
 
     void repaint();
     // Scrolls the list so that the row is in sight.
@@ -58,7 +65,14 @@ public:
     void setPopupMenu(PopupMenu* popup) { popup_ = popup; }
 
     // The user selected a row (-1: none) in the backend.
-    void userSelect(int row) { selected_ = (row >= 0 && row < rowCount()) ? row : -1; }
+    void userSelect(int row);
+    // The user selected these rows; `current` is the one last clicked or
+    // moved to, which commands act on when it is among them.
+    void userSelect(const std::vector<int>& rows, int current);
+
+    // The user asked to copy the selected rows (Ctrl+C).
+    std::function<void()> onCopy;
+    void userCopy();
 
     // Files or folders dropped on the list, by their paths.
     std::function<void(const std::vector<std::string>& paths)> onDropFiles;
@@ -77,6 +91,8 @@ private:
     std::vector<Row> rows_;
     Font font_;
     int selected_ = -1;
+    std::vector<int> selection_; // in list order; holds selected_
+    bool multiSelect_ = false;
     Cursor cursor_ = Cursor::Default;
     PopupMenu* popup_ = nullptr;
 };

@@ -28,6 +28,12 @@ void MenuItem::setChecked(bool on)
     notify(Aspect::Checked);
 }
 
+void MenuItem::setShortcut(std::string keys)
+{
+    shortcut_ = std::move(keys);
+    notify(Aspect::Shortcut);
+}
+
 void MenuItem::add(MenuItem& item)
 {
     item.parent_ = this;

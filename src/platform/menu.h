@@ -21,6 +21,10 @@ public:
     void setEnabled(bool on);
     bool checked() const { return checked_; }
     void setChecked(bool on);
+    // The key that chooses the item from anywhere in its window, in the
+    // portable form "Ctrl+O", "F1"; empty for none.
+    const std::string& shortcut() const { return shortcut_; }
+    void setShortcut(std::string keys);
 
     // Sub-items, kept in the order added; the menu item does not own them.
     void add(MenuItem& item);
@@ -37,6 +41,7 @@ private:
     std::string caption_;
     bool enabled_ = true;
     bool checked_ = false;
+    std::string shortcut_;
     MenuItem* parent_ = nullptr;
     std::vector<MenuItem*> items_;
 };

@@ -22,4 +22,9 @@ std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp, Utf8Form
 // on, counting from 0; empty when the text is shorter.
 std::string utf8Substring(std::string_view text, std::size_t first, std::size_t count);
 
+// The text on one line: each control character (C0, DEL, and the C1
+// controls in their UTF-8 form) becomes a space, so that it can neither
+// break a line of tab-separated rows nor steer a terminal.
+std::string oneLine(std::string_view text);
+
 } // namespace platform

@@ -4,10 +4,12 @@
 #include "catalogue/registry_keys.h"
 #include "info/codec_info_texts.h"
 #include "platform/application.h"
+#include "platform/clipboard.h"
 #include "platform/events.h"
 #include "platform/ini_file.h"
 #include "platform/registry.h"
 #include "platform/system.h"
+#include "platform/utf8.h"
 
 TAviForm* AviForm = nullptr;
 TInfoFrm* InfoFrm = nullptr;
@@ -50,6 +52,10 @@ TAviForm::TAviForm(std::string codecsPath, Installningar installningar)
     FilmLista.addColumn({"FPS", Align::Left, 45, 20, false});
     FilmLista.addColumn({"Ljud", Align::Right, 32, 0, false});
     FilmLista.setPopupMenu(&HgKlick);
+    // Several rows may be selected, for copying; the popup's commands act on
+    // the row under the pointer.
+    FilmLista.setMultiSelect(true);
+    FilmLista.onCopy = [this] { copySelectedRows(); };
 
     Arkiv1.add(ppna1);
     Arkiv1.add(N1);
@@ -64,6 +70,9 @@ TAviForm::TAviForm(std::string codecsPath, Installningar installningar)
     Menyn.add(Instllningar1);
     Menyn.add(Hjlp1);
     CMPEG.setChecked(true);
+    ppna1.setShortcut("Ctrl+O");
+    Avsluta1.setShortcut("Ctrl+Q");
+    OmKlippvy1.setShortcut("F1");
 
     HgKlick.add(Play);
     HgKlick.add(N2);
@@ -182,4 +191,25 @@ void TAviForm::Avsluta1Click()
 std::string TAviForm::ViloRubrik() const
 {
     return PreviewerPath.empty() ? std::string(kFonsterRubrik) : std::string(kFonsterRubrik) + " [" + FilnamnsDel(PreviewerPath) + "]";
+}
+
+void TAviForm::copySelectedRows()
+{
+    const std::vector<int> rows = FilmLista.selectedRows();
+    if (rows.empty())
+        return;
+    // A header line, then each row as klippvy-check writes it: the caption
+    // and the six sub-items, tab-separated, each on one line.
+    std::string text;
+    const auto& columns = FilmLista.columns();
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        text += (c == 0 ? "" : "\t") + platform::oneLine(columns[c].caption);
+    text += '\n';
+    for (const int row : rows) {
+        text += platform::oneLine(FilmLista.caption(row));
+        for (int k = 0; k + 1 < static_cast<int>(columns.size()); ++k)
+            text += '\t' + platform::oneLine(FilmLista.subItem(row, k));
+        text += '\n';
+    }
+    platform::setClipboardText(text);
 }

@@ -87,6 +87,9 @@ public:
     // if chosen in "&Kontrollera fil(er)...", after the running batch if
     // there is one.
     void takeFiles(const std::vector<std::string>& names);
+    // Ctrl+C: the selected rows on the clipboard as tab-separated text
+    // under a header line.
+    void copySelectedRows();
 
     // The file check of one file into row `row`.
     void KollaFil(const std::string& path, int row);

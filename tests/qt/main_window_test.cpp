@@ -2,6 +2,7 @@
 // row texts, the filling column, the busy state, what a batch paints and
 // closing.
 #include <QAction>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -80,6 +81,8 @@ private slots:
     void busyState();
     void batchPaintsOnlyWhatChanged();
     void droppedFolderIsCheckedWithItsRowsInSight();
+    void shortcuts();
+    void copyAndPopupWithSeveralRowsSelected();
     void closingEndsTheLoop();
 
 private:
@@ -148,7 +151,7 @@ void MainWindowTest::columns()
     QVERIFY(!list()->header()->sectionsClickable());
     QCOMPARE(list()->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(list()->selectionBehavior(), QAbstractItemView::SelectRows);
-    QCOMPARE(list()->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(list()->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(list()->font().pixelSize(), 11);
 }
 
@@ -441,6 +444,104 @@ void MainWindowTest::droppedFolderIsCheckedWithItsRowsInSight()
     QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &refused);
     QVERIFY(!refused.isAccepted());
+}
+
+void MainWindowTest::shortcuts()
+{
+    QCOMPARE(platform::qt::action(form_->ppna1)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    QCOMPARE(platform::qt::action(form_->Avsluta1)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QCOMPARE(platform::qt::action(form_->OmKlippvy1)->shortcut(), QKeySequence(QStringLiteral("F1")));
+    QApplication::setActiveWindow(window());
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    list()->setFocus();
+
+    // Pressed as the system delivers them: F1 shows the about box, Ctrl+O
+    // the open dialog; during a batch (menus disabled) neither works.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool busy;
+        const char* expected; // the title of the modal window, empty: none
+    } cases[] = {
+        {Qt::Key_O, Qt::ControlModifier, false, "Välj en eller fler filer att kolla..."},
+        {Qt::Key_F1, Qt::NoModifier, false, "Om Klippvy..."},
+        {Qt::Key_F1, Qt::NoModifier, true, ""},
+        {Qt::Key_O, Qt::ControlModifier, true, ""},
+    };
+    for (const auto& c : cases) {
+        form_->Upptagen(c.busy);
+        QApplication::setActiveWindow(window());
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        // Whatever modal window comes up is noted and closed.
+        QString seen;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && seen.isEmpty()) {
+                seen = modal->windowTitle();
+                QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+            }
+        });
+        watcher.start(10);
+        QTest::keyClick(window()->windowHandle(), c.key, c.modifiers);
+        QTest::qWait(100);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        watcher.stop();
+        QCOMPARE(seen, QString::fromUtf8(c.expected));
+    }
+    form_->Upptagen(false);
+}
+
+void MainWindowTest::copyAndPopupWithSeveralRowsSelected()
+{
+    form_->FilmLista.addRow("/films/a.avi");
+    form_->FilmLista.addRow("/films/b\tc.avi");
+    form_->FilmLista.addRow("/films/d.mpg");
+    const std::vector<std::string> subs{"1 KB", "Xvid MPEG-4", "64 X 48", "00:00:01", "25.000", "Ja"};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 6; ++k)
+            form_->FilmLista.setSubItem(r, k, subs[static_cast<std::size_t>(k)]);
+    QTRY_VERIFY(list()->visualRect(list()->model()->index(2, 0)).isValid());
+    QApplication::setActiveWindow(window());
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    list()->setFocus();
+    auto cell = [&](int row) { return list()->visualRect(list()->model()->index(row, 2)).center(); };
+
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, cell(0));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ControlModifier, cell(1));
+    QCOMPARE(form_->FilmLista.selectedRows(), (std::vector<int>{0, 1}));
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(window()->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+    const QString row = QStringLiteral("\t1 KB\tXvid MPEG-4\t64 X 48\t00:00:01\t25.000\tJa\n");
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("Filnamn\tStorlek\tCODEC/Format\tUpplösning\tLängd\tFPS\tLjud\n") +
+                 QStringLiteral("/films/a.avi") + row + QStringLiteral("/films/b c.avi") + row);
+
+    // A right click on the first of the two keeps both selected and makes
+    // it the row the popup's commands act on.
+    int popups = 0;
+    form_->HgKlick.onPopup = [&] {
+        ++popups;
+        form_->HgKlickPopup();
+    };
+    QMenu* popup = platform::qt::menu(form_->HgKlick);
+    QTest::mousePress(list()->viewport(), Qt::RightButton, {}, cell(0));
+    QTest::mouseRelease(list()->viewport(), Qt::RightButton, {}, cell(0));
+    QCOMPARE(form_->FilmLista.selectedRows(), (std::vector<int>{0, 1}));
+    QCOMPARE(form_->FilmLista.selectedRow(), 0);
+
+    // The Menu key and Shift+F10 open the popup, once each.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto& k : keys) {
+        popups = 0;
+        QTest::keyClick(window()->windowHandle(), k.key, k.modifiers);
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(popups, 1);
+        popup->hide();
+        QTRY_VERIFY(!popup->isVisible());
+    }
 }
 
 void MainWindowTest::closingEndsTheLoop()

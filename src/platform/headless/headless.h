@@ -54,4 +54,7 @@ int quitCalls();
 
 void setScreenArea(Rect area);
 
+// What was last put on the clipboard since reset().
+const std::string& clipboardText();
+
 } // namespace platform::headless

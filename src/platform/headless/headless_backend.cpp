@@ -1,7 +1,8 @@
 // In-memory backend.
 // Implemented: application title, message loop (returns at once), pending
 // events with scripted injection, message boxes and open dialogs answered
-// from a script, screen area, quit and terminate recorded instead of performed.
+// from a script, screen area, quit and terminate recorded instead of performed,
+// the clipboard's text kept.
 // Forms and controls get no peers: their state lives in the front classes.
 #include <deque>
 #include <map>
@@ -26,6 +27,7 @@ struct State {
     bool terminated = false;
     int quits = 0;
     Rect screen{0, 0, 1920, 1080};
+    std::string clipboard;
 };
 
 State& state()
@@ -35,6 +37,11 @@ State& state()
 }
 
 } // namespace
+
+const std::string& clipboardText()
+{
+    return state().clipboard;
+}
 
 void reset()
 {
@@ -170,6 +177,11 @@ Rect screenArea()
 void terminateProcess()
 {
     state().terminated = true;
+}
+
+void setClipboardText(const std::string& text)
+{
+    state().clipboard = text;
 }
 
 } // namespace platform::backend

@@ -7,6 +7,7 @@
 // most once per interval, key preview for forms, screen area, immediate
 // process end.
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -324,6 +325,12 @@ Rect screenArea()
 void terminateProcess()
 {
     std::_Exit(0);
+}
+
+void setClipboardText(const std::string& text)
+{
+    ensureApplication();
+    QGuiApplication::clipboard()->setText(toQt(text));
 }
 
 } // namespace platform::backend

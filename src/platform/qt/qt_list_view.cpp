@@ -1,13 +1,18 @@
 // Qt 6 Widgets backend: the report-style list view.
 // Implemented: a QTreeView over a table model that reads the front's rows,
 // header and cell alignment per column, widths and minimum widths, a column
-// that takes the free width as the view resizes, single whole-row selection
-// fed back to the front, no editing, sorting or double-click action, font,
+// that takes the free width as the view resizes, whole-row selection of one
+// row or several fed back to the front with the row last clicked, Ctrl+C,
+// the popup from the Menu key and Shift+F10, dropped files, a row scrolled
+// into sight, no editing, sorting or double-click action, font,
 // cursor over the rows, the popup menu, control characters shown as spaces,
 // only the changed rows repainted, with the deferred updates, the whole text
 // of a cell that is cut short as its tooltip.
 #include <QAbstractTableModel>
+#include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QMimeData>
@@ -170,6 +175,32 @@ public:
     }
 
 protected:
+    // Ctrl+C copies the selected rows; the Menu key and Shift+F10 open
+    // the popup over the current row, as a right click there does.
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->matches(QKeySequence::Copy)) {
+            list_.userCopy();
+            return e->accept();
+        }
+        if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
+            const QModelIndex current = currentIndex();
+            const QRect cell = current.isValid() ? visualRect(current) : QRect();
+            const QPoint at = cell.isValid() ? cell.center() : QPoint(0, 0);
+            emit customContextMenuRequested(at);
+            return e->accept();
+        }
+        QTreeView::keyPressEvent(e);
+    }
+
+    // A context menu asked for by the keyboard comes as the key press above.
+    void contextMenuEvent(QContextMenuEvent* e) override
+    {
+        if (e->reason() == QContextMenuEvent::Keyboard)
+            return e->accept();
+        QTreeView::contextMenuEvent(e);
+    }
+
     void dragEnterEvent(QDragEnterEvent* e) override
     {
         if (droppedPaths(e->mimeData()).empty())
@@ -263,12 +294,13 @@ public:
         view->setUpColumns();
         view->setFont(toQFont(list.font()));
         applyCursor();
+        applySelectionMode();
         applySelection();
 
-        connections_[0] = QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, [this] {
-            const QModelIndexList rows = view_->selectionModel()->selectedRows();
-            list_.userSelect(rows.isEmpty() ? -1 : rows.first().row());
-        });
+        connections_[0] = QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged,
+                                           [this] { reportSelection(); });
+        connections_[2] = QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged,
+                                           [this] { reportSelection(); });
         connections_[1] = QObject::connect(view, &QWidget::customContextMenuRequested, [this](const QPoint& pos) {
             PopupMenu* popup = list_.popupMenu();
             if (!popup)
@@ -323,6 +355,7 @@ protected:
             model_->reset();
             break;
         case Aspect::Selection:
+            applySelectionMode();
             applySelection();
             break;
         case Aspect::Repaint:
@@ -365,6 +398,20 @@ private:
             view_->viewport()->setCursor(toQtCursor(list_.cursor()));
     }
 
+    void reportSelection()
+    {
+        std::vector<int> rows;
+        for (const QModelIndex& i : view_->selectionModel()->selectedRows())
+            rows.push_back(i.row());
+        list_.userSelect(rows, view_->currentIndex().row());
+    }
+
+    void applySelectionMode()
+    {
+        view_->setSelectionMode(list_.multiSelect() ? QAbstractItemView::ExtendedSelection
+                                                    : QAbstractItemView::SingleSelection);
+    }
+
     void applySelection()
     {
         const int row = list_.selectedRow();
@@ -381,7 +428,7 @@ private:
     int first_ = INT_MAX;
     int last_ = -1;
     int scrollRow_ = -1;
-    QMetaObject::Connection connections_[2];
+    QMetaObject::Connection connections_[3];
 };
 
 } // namespace

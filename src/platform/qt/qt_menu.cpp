@@ -3,8 +3,11 @@
 // separators, enabled state (a disabled menu cannot be opened), check marks
 // (an item becomes checkable the first time it is checked), clicks through
 // the front (which keeps the check state; the action follows it), a parent
-// item's click when its submenu opens, items added after attaching.
+// item's click when its submenu opens, items added after attaching,
+// shortcut keys (the front ignores them while a menu above is disabled).
+// Not implemented: a shortcut of an item that has a submenu.
 #include <QMenu>
+#include <QKeySequence>
 #include <QMenuBar>
 
 #include "platform/menu.h"
@@ -42,6 +45,7 @@ public:
             });
         action_->setEnabled(item.enabled());
         applyChecked();
+        applyShortcut();
         container->addAction(action_);
         addChildren();
     }
@@ -72,6 +76,9 @@ public:
         case Aspect::Checked:
             applyChecked();
             break;
+        case Aspect::Shortcut:
+            applyShortcut();
+            break;
         case Aspect::Items:
             addChildren();
             break;
@@ -81,6 +88,12 @@ public:
     }
 
 private:
+    void applyShortcut()
+    {
+        if (!item_.isSeparator() && !submenu_)
+            action_->setShortcut(QKeySequence(toQt(item_.shortcut()), QKeySequence::PortableText));
+    }
+
     void applyChecked()
     {
         if (item_.checked())
