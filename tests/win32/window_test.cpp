@@ -170,6 +170,21 @@ TEST_F(WindowTest, StartsWithItsCaptionMenusColumnsAndGauge)
     ::GetClientRect(list_, &client);
     EXPECT_EQ(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, 0, 0), std::max(50L, client.right - others));
 
+    // A column dragged narrower than its minimum keeps its width; one above
+    // it takes the new width.
+    const auto dragTo = [header](int column, int width) {
+        HDITEMW item{};
+        item.mask = HDI_WIDTH;
+        item.cxy = width;
+        ::SendMessageW(header, HDM_SETITEMW, column, reinterpret_cast<LPARAM>(&item));
+    };
+    dragTo(2, 30);   // "CODEC/Format", at least 40
+    EXPECT_EQ(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, 2, 0), 230);
+    dragTo(2, 45);
+    EXPECT_EQ(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, 2, 0), 45);
+    dragTo(6, 5);    // "Ljud" has none
+    EXPECT_EQ(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, 6, 0), 5);
+
     const HWND gauge = ::FindWindowExW(main_, nullptr, L"KlippvyGauge", nullptr);
     ASSERT_NE(gauge, nullptr);
     RECT g{};

@@ -1,17 +1,17 @@
 // Win32 backend.
 // Implemented: forms (caption, place and size, client size, border styles,
-// centring, key preview, close query), the report list view (columns, the
-// filling column, rows, single selection, the popup, the busy cursor),
+// centring, key preview, close query), the report list view (columns with
+// their minimum widths, the filling column, rows, single selection, the
+// popup, the busy cursor),
 // the gauge drawn with its percentage, labels (automatic size, "&" shown or
 // not, colour, hand cursor, tooltip), bevels, the button (Enter), group
 // boxes, the main menu and popup with mnemonics and ticks, the multi-select
 // open dialog, message boxes, the modeless dialog's keys, pending events
 // throttled by the clock, quit and terminate.
 // Sizes and places scaled by the system's DPI (the front lays out at 96).
-// Not implemented: minimum column widths while the user drags a column,
-// rescaling when a window moves to a monitor of another DPI, the
-// application title in the task bar (the main window's caption stands
-// there).
+// Not implemented: rescaling when a window moves to a monitor of another
+// DPI, the application title in the task bar (the main window's caption
+// stands there).
 #include <windows.h>
 
 #include <commctrl.h>

@@ -48,7 +48,10 @@ public:
         }
         for (int row = 0; row < list.rowCount(); ++row)
             insertRow(row);
+        ::SetWindowSubclass(window_, keepMinimumWidths, 1, reinterpret_cast<DWORD_PTR>(this));
     }
+
+    ~ListViewPeer() override { ::RemoveWindowSubclass(window_, keepMinimumWidths, 1); }
 
     void place(const RECT& area) override
     {
@@ -184,6 +187,24 @@ private:
         const int width = std::max(scaled(columns[static_cast<std::size_t>(filling)].minWidth),
                                    static_cast<int>(r.right - r.left) - others);
         ::SendMessageW(window_, LVM_SETCOLUMNWIDTH, filling, width);
+    }
+
+    // A column that the user drags narrower than its minimum stops there:
+    // the header's change is refused.
+    static LRESULT CALLBACK keepMinimumWidths(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                              DWORD_PTR self)
+    {
+        if (message == WM_NOTIFY) {
+            const auto* header = reinterpret_cast<const NMHEADERW*>(lParam);
+            if ((header->hdr.code == HDN_ITEMCHANGINGW || header->hdr.code == HDN_ITEMCHANGINGA) && header->pitem
+                && (header->pitem->mask & HDI_WIDTH)) {
+                const auto& columns = reinterpret_cast<ListViewPeer*>(self)->list_.columns();
+                if (header->iItem >= 0 && header->iItem < static_cast<int>(columns.size())
+                    && header->pitem->cxy < scaled(columns[static_cast<std::size_t>(header->iItem)].minWidth))
+                    return TRUE;
+            }
+        }
+        return ::DefSubclassProc(window, message, wParam, lParam);
     }
 
     ListView& list_;
