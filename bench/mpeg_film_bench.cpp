@@ -2,9 +2,12 @@
 // build/bench-films, or the directory in KLIPPVY_BENCH_FILMS), each in the
 // page cache: the scan alone (no window), in GB/s, and its speed as a
 // fraction of a plain read of the same file in 1 MiB pieces, timed in the
-// same run (counter vs_read: 1.0 is as fast as the read). The scan also
-// runs with each build of the start-code search the processor has, and
-// with smaller pieces read at a time.
+// same run (counter vs_read: 1.0 is as fast as the read; the read is timed
+// once, before the scans, so on a busy machine compare the medians of
+// Read1MiB and Scan taken with --benchmark_repetitions=9
+// --benchmark_enable_random_interleaving=true). The scan also runs with
+// each other build of the start-code search the processor has, and with
+// smaller pieces read at a time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
