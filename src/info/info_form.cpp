@@ -101,12 +101,16 @@ TInfoFrm::TInfoFrm()
 
     place(GroupBox1, 470, 30, 181, 221);
     GroupBox1.setCaption("AVI-info");
+    // The values in one column, far enough right that the widest heading
+    // ends a space before its value in the faces that stand in for the
+    // dialog's.
+    constexpr int valueLeft = 86;
     plain(Label5, 10, 20, "Ljudströmmar:");
-    plain(LjudStreams, 80, 20, "X");
+    plain(LjudStreams, valueLeft, 20, "X");
     plain(Label6, 10, 90, "Frames:");
-    plain(AVIFrames, 80, 90, "X");
+    plain(AVIFrames, valueLeft, 90, "X");
     plain(Label7, 8, 48, "LjudCodec:");
-    plain(LjudCodec, 80, 48, "X");
+    plain(LjudCodec, valueLeft, 48, "X");
 }
 
 void TInfoFrm::OkBtnClick()

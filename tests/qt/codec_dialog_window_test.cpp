@@ -206,7 +206,9 @@ void CodecDialogWindowTest::headingsOfTheGroupEndBeforeTheirValues()
     } rows[] = {{info_->Label5, info_->LjudStreams}, {info_->Label7, info_->LjudCodec}, {info_->Label6, info_->AVIFrames}};
     for (const auto& r : rows) {
         const QLabel* heading = qobject_cast<QLabel*>(platform::qt::widget(r.heading));
-        const int inkRight = heading->x() + heading->fontMetrics().tightBoundingRect(heading->text()).right();
+        // At least a space apart, so the heading does not run into its value.
+        const int inkRight = heading->x() + heading->fontMetrics().tightBoundingRect(heading->text()).right() +
+                             heading->fontMetrics().horizontalAdvance(QLatin1Char(' '));
         QVERIFY2(inkRight <= platform::qt::widget(r.value)->x(),
                  qPrintable(heading->text() + QStringLiteral(" ends at %1 in ").arg(inkRight) + heading->fontInfo().family()));
     }
