@@ -25,5 +25,7 @@ int main(int argc, char** argv)
     if (!names.empty())
         aviForm->takeFiles(names);
     platform::Application::run(*aviForm);
+    // The close query has stored the settings.
+    platform::Application::endAfterLoop();
     return 0;
 }

@@ -74,6 +74,11 @@ void Application::terminate()
     backend::terminateProcess();
 }
 
+void Application::endAfterLoop()
+{
+    backend::endAfterLoop();
+}
+
 bool dispatch(const std::function<void()>& handler)
 {
     try {

@@ -42,6 +42,14 @@ public:
 
     // Ends the process at once: no close query, no clean-up.
     static void terminate();
+
+    // Ends the process once its message loop has ended and what it stores
+    // is stored: the toolkit is not taken down, since that can wait on the
+    // desktop (a selection handed to a clipboard manager, the session bus)
+    // long after the window has gone. Only rows the user copied to the
+    // clipboard are handed over first, so that they can still be pasted;
+    // then this returns and the program ends as usual.
+    static void endAfterLoop();
 };
 
 } // namespace platform

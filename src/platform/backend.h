@@ -29,6 +29,9 @@ bool runOpenDialog(OpenFileDialog& dialog);
 Rect screenArea();
 // Asks for the process to end at once.
 void terminateProcess();
+// After the message loop: ends the process at once unless the backend holds
+// something it must hand over as the toolkit goes (then it returns).
+void endAfterLoop();
 void setClipboardText(const std::string& text);
 
 } // namespace platform::backend

@@ -184,4 +184,6 @@ void setClipboardText(const std::string& text)
     state().clipboard = text;
 }
 
+void endAfterLoop() {}
+
 } // namespace platform::backend

@@ -17,6 +17,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -324,6 +325,18 @@ Rect screenArea()
 
 void terminateProcess()
 {
+    std::_Exit(0);
+}
+
+void endAfterLoop()
+{
+    // Rows copied with Ctrl+C go to a clipboard manager as the toolkit
+    // closes its display connection; anything else the toolkit would hand
+    // over or wait for at its end (a text selection, the session bus, its
+    // threads) is not worth keeping a closed window's process for.
+    if (qApp && QGuiApplication::clipboard()->ownsClipboard())
+        return;
+    std::fflush(nullptr);
     std::_Exit(0);
 }
 
