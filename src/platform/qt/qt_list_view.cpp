@@ -4,7 +4,7 @@
 // that takes the free width as the view resizes, whole-row selection of one
 // row or several fed back to the front with the row last clicked, Ctrl+C,
 // the popup from the Menu key and Shift+F10, dropped files, a row scrolled
-// into sight, no editing, sorting or double-click action, font,
+// into sight, the whole text of a cut-off cell as its tooltip, no editing, sorting or double-click action, font,
 // cursor over the rows, the popup menu, control characters shown as spaces,
 // only the changed rows repainted, with the deferred updates, the whole text
 // of a cell that is cut short as its tooltip.
@@ -14,6 +14,9 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QEvent>
+#include <QHelpEvent>
+#include <QStyle>
+#include <QToolTip>
 #include <QHelpEvent>
 #include <QMimeData>
 #include <QTimer>
@@ -232,6 +235,10 @@ protected:
 
     bool viewportEvent(QEvent* e) override
     {
+        if (e->type() == QEvent::ToolTip) {
+            showCutOffText(*static_cast<QHelpEvent*>(e));
+            return true;
+        }
         if (e->type() == QEvent::Resize)
             fitFillColumn();
         if (e->type() == QEvent::ToolTip) {
@@ -259,6 +266,20 @@ private:
         }
         QToolTip::hideText();
         e->ignore();
+    }
+
+    // The columns keep their designed widths; a cell whose text does not
+    // fit shows the whole text as its tooltip.
+    void showCutOffText(const QHelpEvent& e)
+    {
+        const QModelIndex index = indexAt(e.pos());
+        const QString text = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
+        const QRect cell = visualRect(index);
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        if (!text.isEmpty() && fontMetrics().horizontalAdvance(text) > cell.width() - 2 * margin)
+            QToolTip::showText(e.globalPos(), text, viewport(), cell);
+        else
+            QToolTip::hideText();
     }
 
     int minWidth(int col) const { return std::max(list_.columns()[static_cast<std::size_t>(col)].minWidth, 0); }
