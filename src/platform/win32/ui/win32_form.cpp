@@ -27,18 +27,8 @@ LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 void registerClass()
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = formProc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.hIcon = ::LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kFormClass;
-    ::RegisterClassExW(&wc);
+    static const bool registered = registerWindowClass(kFormClass, formProc, true);
+    (void)registered;
 }
 
 DWORD styleOf(const Form& form)

@@ -217,17 +217,8 @@ LRESULT CALLBACK gaugeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 void registerGaugeClass()
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = gaugeProc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kGaugeClass;
-    ::RegisterClassExW(&wc);
+    static const bool registered = registerWindowClass(kGaugeClass, gaugeProc, false);
+    (void)registered;
 }
 
 // The filled part's width in pixels and the percentage, which decide

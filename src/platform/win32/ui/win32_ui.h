@@ -31,6 +31,9 @@ std::wstring displayText(const std::string& text);
 // As displayText, but CR LF, CR and LF break the line.
 std::wstring multiLineText(const std::string& text);
 COLORREF toColorRef(Colour colour);
+// A window class of the program's own, with the arrow cursor and, for a
+// form, the program's icon.
+bool registerWindowClass(const wchar_t* name, WNDPROC procedure, bool withIcon);
 // A font made once for each look and kept until the process ends.
 HFONT fontFor(const Font& font);
 
