@@ -485,6 +485,18 @@ TEST_F(CliTest, ControlCharactersOfANameAreCleanedFromMessages)
     EXPECT_EQ(k.err, "klippvy-check: Kan inte öppna filen \"" + dir().file("a ]0;titel b [2J c.avi") +
                          "\": filen finns inte\n");
     EXPECT_EQ(k.out.find('\033'), std::string::npos);
+
+    // The warning of a broken line in a Wine prefix whose path holds them.
+    const std::string prefix = dir().file("wine\033[2J");
+    fs::create_directories(prefix);
+    testsupport::writeFile(prefix + "/system.reg",
+                           "WINE REGISTRY Version 2\n\n[System\\\\CurrentControlSet\\\\Control\\\\MediaResources\\\\icm] 1\n"
+                           "\"a\"=trasig\n");
+    const Korning varning = kor("--codecs " + q(katalog()) + " " + q(fixture("xvid_mp3.avi")), {}, {}, "/dev/null",
+                                "WINEPREFIX=" + q(prefix));
+    EXPECT_EQ(varning.err.rfind("klippvy-check: Registerfilen \"" + dir().file("wine [2J") + "/system.reg\"", 0), 0u)
+        << varning.err;
+    EXPECT_EQ(varning.err.find('\033'), std::string::npos) << varning.err;
 }
 
 // Folders with -r: the regular files beneath, each folder in name order, a

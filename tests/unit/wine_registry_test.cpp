@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -439,8 +440,9 @@ TEST_F(WineRegistryTest, BrokenLinesOfThePrefixArePassedOver)
         if (c.line == 0) {
             EXPECT_EQ(warning, "");
         } else {
-            // Given once, however often the file is read.
-            EXPECT_EQ(warning.find("klippvy: Registerfilen \"" + prefixSystem().string() + "\" kan inte tolkas: rad " +
+            // Given once, however often the file is read, with the name of
+            // the program that reads it.
+            EXPECT_EQ(warning.find(std::string(program_invocation_short_name) + ": Registerfilen \"" + prefixSystem().string() + "\" kan inte tolkas: rad " +
                                    std::to_string(c.line) + ":"),
                       0u)
                 << warning;

@@ -17,6 +17,7 @@
 #include "platform/posix/system_error.h"
 #include "platform/posix/wine_registry.h"
 #include "platform/registry.h"
+#include "platform/utf8.h"
 
 namespace platform::posix {
 namespace {
@@ -147,7 +148,7 @@ void giveOnce(const std::string& text, const std::function<void(const std::strin
     if (handler)
         handler(text);
     else
-        std::fprintf(stderr, "klippvy: %s\n", text.c_str());
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, oneLine(text).c_str());
 }
 
 RegistryFilePtr load(const std::string& path, RegistryFile::Parsing parsing,
