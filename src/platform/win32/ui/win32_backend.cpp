@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "platform/application.h"
 #include "platform/backend.h"
@@ -265,6 +266,37 @@ Rect screenArea()
 void terminateProcess()
 {
     ::ExitProcess(0);
+}
+
+// The system keeps what the clipboard holds after the process ends.
+void endAfterLoop()
+{
+}
+
+// The text in UTF-16 with CR LF line ends, as Windows programs paste it.
+void setClipboardText(const std::string& text)
+{
+    std::wstring wide;
+    for (const wchar_t c : widen(text)) {
+        if (c == L'\n' && (wide.empty() || wide.back() != L'\r'))
+            wide.push_back(L'\r');
+        wide.push_back(c);
+    }
+    if (!::OpenClipboard(mainForm() ? formWindowOfForm(*mainForm()) : nullptr))
+        return;
+    ::EmptyClipboard();
+    const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        if (void* to = ::GlobalLock(memory)) {
+            std::memcpy(to, wide.c_str(), bytes);
+            ::GlobalUnlock(memory);
+            if (::SetClipboardData(CF_UNICODETEXT, memory) == nullptr)
+                ::GlobalFree(memory);
+        } else {
+            ::GlobalFree(memory);
+        }
+    }
+    ::CloseClipboard();
 }
 
 } // namespace platform::backend
