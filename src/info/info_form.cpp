@@ -85,6 +85,7 @@ TInfoFrm::TInfoFrm()
     platform::Font link = dialogFont();
     link.underline = true;
     link.colour = platform::colours::Blue;
+    link.role = platform::ColourRole::Link;
     CodecWWWLBL.setFont(link);
     CodecWWWLBL.setCursor(platform::Cursor::HandPoint);
     CodecWWWLBL.setHint("Klicka för att gå till hemsidan");

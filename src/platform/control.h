@@ -29,12 +29,18 @@ constexpr Colour Black = 0x000000;
 constexpr Colour White = 0xFFFFFF;
 } // namespace colours
 
+// What a text's colour stands for. Where the designed colour would not
+// read on the window's background (a dark desktop theme), a backend takes
+// the theme's colour for the role instead.
+enum class ColourRole { Text, Link };
+
 struct Font {
     std::string name = "MS Sans Serif";
     int height = -11; // negative: character height in pixels
     bool bold = false;
     bool underline = false;
     Colour colour = colours::WindowText;
+    ColourRole role = ColourRole::Text;
 };
 
 // How a control is placed in its parent: at its bounds, or along an edge

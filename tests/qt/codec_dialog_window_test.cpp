@@ -16,6 +16,7 @@
 #include "info/info_form.h"
 #include "platform/application.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_internal.h"
 #include "shell/avi_form.h"
 
 class CodecDialogWindowTest : public QObject {
@@ -28,6 +29,7 @@ private slots:
 
     void openedFromThePopupBesideTheMainWindow();
     void headingsOfTheGroupEndBeforeTheirValues();
+    void coloursReadOnLightAndDarkThemes();
 
 private:
     QTreeView* list() const { return qobject_cast<QTreeView*>(platform::qt::widget(form_->FilmLista)); }
@@ -212,6 +214,41 @@ void CodecDialogWindowTest::headingsOfTheGroupEndBeforeTheirValues()
         QVERIFY2(inkRight <= platform::qt::widget(r.value)->x(),
                  qPrintable(heading->text() + QStringLiteral(" ends at %1 in ").arg(inkRight) + heading->fontInfo().family()));
     }
+}
+
+// The designed black headings and blue link on the default light theme;
+// under a dark theme the theme's text and link colours, which read there.
+void CodecDialogWindowTest::coloursReadOnLightAndDarkThemes()
+{
+    auto textColour = [](const platform::Label& l) {
+        return platform::qt::widget(l)->palette().color(QPalette::Active, QPalette::WindowText);
+    };
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::Link, QColor(0x6C, 0xB4, 0xFF));
+    for (const bool isDark : {false, true}) {
+        QApplication::setPalette(isDark ? dark : light);
+        info_ = std::make_unique<TInfoFrm>();
+        info_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog()));
+        const QColor background = dialog()->palette().color(QPalette::Window);
+        for (const platform::Label* l : {&info_->Label1, &info_->Label4, &info_->CodecLBL, &info_->Label5,
+                                         &info_->CodecWWWLBL}) {
+            const QColor c = textColour(*l);
+            const double ratio = platform::qt::contrast(c, background);
+            QVERIFY2(ratio >= 4.5, qPrintable(c.name() + QStringLiteral(" on ") + background.name()));
+        }
+        if (isDark) {
+            QCOMPARE(textColour(info_->Label1), dark.color(QPalette::WindowText));
+            QCOMPARE(textColour(info_->CodecWWWLBL), dark.color(QPalette::Link));
+        } else {
+            QCOMPARE(textColour(info_->Label1), QColor(Qt::black));
+            QCOMPARE(textColour(info_->CodecWWWLBL), QColor(Qt::blue));
+        }
+    }
+    QApplication::setPalette(light);
 }
 
 QTEST_MAIN(CodecDialogWindowTest)

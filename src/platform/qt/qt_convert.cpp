@@ -1,6 +1,8 @@
 // Text, font, colour, alignment and cursor conversion between the front's
 // terms and Qt's.
 #include <QFile>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/qt/qt_internal.h"
 
@@ -66,6 +68,22 @@ QFont toQFont(const Font& font)
 QColor toQColor(Colour colour)
 {
     return QColor((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
+}
+
+namespace {
+// Relative luminance, as the accessibility guidelines define it.
+double luminance(const QColor& c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+} // namespace
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 Qt::Alignment toQtAlign(Align align)

@@ -44,6 +44,8 @@ std::string pathFromQt(const QString& path);
 
 QFont toQFont(const Font& font);
 QColor toQColor(Colour colour);
+// The contrast ratio of two colours, from 1 (the same) to 21 (black on white).
+double contrast(const QColor& a, const QColor& b);
 Qt::Alignment toQtAlign(Align align);
 Qt::CursorShape toQtCursor(Cursor cursor);
 

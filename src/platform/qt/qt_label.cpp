@@ -1,9 +1,13 @@
 // Qt 6 Widgets backend: labels, QLabels that paint plain text.
 // Implemented: caption (line breaks, accelerator marks dropped unless shown
-// as is), font and text colour, sized to its text or at its bounds (never
-// clipped by a taller substitute face), horizontal alignment and vertical
-// centring, cursor, hint as tooltip, left clicks, enabled, visible.
-// Not implemented: a label's own background colour (labels are transparent).
+// as is), font and text colour (the theme's for the colour's role where the
+// designed one would not read on the background), sized to its text or at
+// its bounds (never clipped by a taller substitute face), horizontal
+// alignment and vertical centring, cursor, hint as tooltip, left clicks,
+// enabled, visible.
+// Not implemented: a label's own background colour (labels are transparent);
+// a change of the desktop theme while the label shows.
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <algorithm>
@@ -107,12 +111,20 @@ private:
             placeControl(*this);
     }
 
+    // The designed colour where it reads well on the window's background
+    // (contrast of at least 4.5:1), else the theme's colour for its role.
     void applyFont()
     {
-        widget()->setFont(toQFont(label_.font()));
+        const Font& font = label_.font();
+        widget()->setFont(toQFont(font));
+        const QWidget* parent = widget()->parentWidget();
+        const QPalette theme = parent ? parent->palette() : QApplication::palette();
+        QColor colour = toQColor(font.colour);
+        if (contrast(colour, theme.color(QPalette::Window)) < 4.5)
+            colour = theme.color(font.role == ColourRole::Link ? QPalette::Link : QPalette::WindowText);
         QPalette p = widget()->palette();
-        p.setColor(QPalette::Active, QPalette::WindowText, toQColor(label_.font().colour));
-        p.setColor(QPalette::Inactive, QPalette::WindowText, toQColor(label_.font().colour));
+        p.setColor(QPalette::Active, QPalette::WindowText, colour);
+        p.setColor(QPalette::Inactive, QPalette::WindowText, colour);
         widget()->setPalette(p);
     }
 
