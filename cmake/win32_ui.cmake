@@ -2,7 +2,7 @@
 # klippvy.exe in the GUI subsystem, with its resources.
 file(GLOB PLATFORM_WIN32UI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/win32/ui/*.cpp)
 add_library(platform_win32ui STATIC ${PLATFORM_WIN32UI_SOURCES} $<TARGET_OBJECTS:platform_front>)
-target_link_libraries(platform_win32ui PRIVATE platform_base platform_win32 PUBLIC comctl32 comdlg32 gdi32 user32 ole32)
+target_link_libraries(platform_win32ui PRIVATE platform_base platform_win32 PUBLIC comctl32 comdlg32 gdi32 user32 ole32 shell32)
 
 add_executable(klippvy WIN32 ${CMAKE_SOURCE_DIR}/src/main.cpp)
 target_link_libraries(klippvy PRIVATE klippvy_app platform_win32ui)

@@ -155,7 +155,7 @@ TEST_F(WindowTest, StartsWithItsCaptionMenusColumnsAndGauge)
     ASSERT_EQ(::GetMenuItemCount(bar), 4);
     EXPECT_EQ(menuText(bar, 0), "&Arkiv");
     EXPECT_EQ(menuText(bar, 2), "Inställningar");
-    EXPECT_EQ(menuText(::GetSubMenu(bar, 0), 0), "&Kontrollera fil(er)...");
+    EXPECT_EQ(menuText(::GetSubMenu(bar, 0), 0), "&Kontrollera fil(er)...\tCtrl+O");
     EXPECT_TRUE(menuState(2, 0) & MF_CHECKED);
 
     const HWND header = reinterpret_cast<HWND>(::SendMessageW(list_, LVM_GETHEADER, 0, 0));
@@ -331,4 +331,74 @@ TEST(ProgramStart, KlippvyExeShowsItsWindowAndStoresTheSettingsOnClose)
     ::RegDeleteValueW(desktop, L"LogPixels");
     ::RegCloseKey(desktop);
     win32test::removeSettingsKeys();
+}
+
+namespace {
+
+// Holds Ctrl down for this thread while it lives, as the key state the
+// window reads says.
+struct ControlDown {
+    ControlDown() { set(0x80); }
+    ~ControlDown() { set(0); }
+    static void set(BYTE state)
+    {
+        BYTE keys[256];
+        ::GetKeyboardState(keys);
+        keys[VK_CONTROL] = state;
+        keys[VK_LCONTROL] = state;
+        ::SetKeyboardState(keys);
+    }
+};
+
+std::string clipboardText()
+{
+    std::string text;
+    if (!::OpenClipboard(nullptr))
+        return text;
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* wide = static_cast<const wchar_t*>(::GlobalLock(data))) {
+            text = narrow(wide);
+            ::GlobalUnlock(data);
+        }
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+} // namespace
+
+TEST_F(WindowTest, ShortcutsSelectionOfSeveralRowsAndCopying)
+{
+    const std::string xvid = kFixtures + "/xvid_mp3.avi";
+    const std::string huffyuv = kFixtures + "/huffyuv.avi";
+    platform::win32ui::setOpenDialogAnswerForTesting([&](const platform::OpenFileDialog&) {
+        return std::optional<std::vector<std::string>>(std::vector<std::string>{xvid, huffyuv});
+    });
+    {
+        ControlDown control;
+        ::PostMessageW(list_, WM_KEYDOWN, 'O', 0);   // Ctrl+O: "Kontrollera fil(er)..."
+        platform::Application::processMessages();
+    }
+    ASSERT_EQ(rowsOf(list_).size(), 2u);
+    EXPECT_NE(menuText(::GetSubMenu(::GetMenu(main_), 0), 0).find("\tCtrl+O"), std::string::npos);
+
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED;
+    state.state = LVIS_SELECTED;
+    ::SendMessageW(list_, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    ::SendMessageW(list_, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+    EXPECT_EQ(form_->FilmLista.selectedRows(), (std::vector<int>{0, 1}));
+
+    ::OpenClipboard(nullptr);
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    {
+        ControlDown control;
+        ::PostMessageW(list_, WM_KEYDOWN, 'C', 0);
+        platform::Application::processMessages();
+    }
+    const std::string copied = clipboardText();
+    EXPECT_NE(copied.find(xvid), std::string::npos) << copied;
+    EXPECT_NE(copied.find(huffyuv), std::string::npos) << copied;
+    EXPECT_NE(copied.find("\r\n"), std::string::npos) << copied;
 }

@@ -73,6 +73,8 @@ bool dialogMessage(MSG& msg)
 
 void handle(MSG& msg)
 {
+    if (menuShortcut(msg))
+        return;
     previewKey(msg);
     if (dialogMessage(msg))
         return;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <set>
@@ -28,8 +29,8 @@ class ListViewPeer final : public ControlPeer, public DeferredPeer {
 public:
     ListViewPeer(FormWindow& form, ListView& list)
         : ControlPeer(list, form.createChild(WC_LISTVIEWW, L"",
-                                             WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS
-                                                 | LVS_NOSORTHEADER,
+                                             WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER
+                                                 | (list.multiSelect() ? 0 : LVS_SINGLESEL),
                                              WS_EX_CLIENTEDGE)),
           list_(list)
     {
@@ -48,10 +49,11 @@ public:
         }
         for (int row = 0; row < list.rowCount(); ++row)
             insertRow(row);
-        ::SetWindowSubclass(window_, keepMinimumWidths, 1, reinterpret_cast<DWORD_PTR>(this));
+        ::SetWindowSubclass(window_, listProc, 1, reinterpret_cast<DWORD_PTR>(this));
+        ::DragAcceptFiles(window_, TRUE);
     }
 
-    ~ListViewPeer() override { ::RemoveWindowSubclass(window_, keepMinimumWidths, 1); }
+    ~ListViewPeer() override { ::RemoveWindowSubclass(window_, listProc, 1); }
 
     void place(const RECT& area) override
     {
@@ -75,8 +77,17 @@ public:
             shown_.clear();
             ::SendMessageW(window_, LVM_DELETEALLITEMS, 0, 0);
             break;
-        case Aspect::Selection:
+        case Aspect::Selection: {
+            const LONG_PTR style = ::GetWindowLongPtrW(window_, GWL_STYLE);
+            const LONG_PTR wanted = list_.multiSelect() ? style & ~LVS_SINGLESEL : style | LVS_SINGLESEL;
+            if (wanted != style)
+                ::SetWindowLongPtrW(window_, GWL_STYLE, wanted);
             showSelection();
+            break;
+        }
+        case Aspect::ScrollTo:
+            flush();
+            ::SendMessageW(window_, LVM_ENSUREVISIBLE, index, FALSE);
             break;
         case Aspect::Font:
             ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(list_.font())), TRUE);
@@ -98,8 +109,14 @@ public:
     {
         if (header->code == LVN_ITEMCHANGED && !settingSelection_) {
             const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
-            if ((change->uChanged & LVIF_STATE) && ((change->uOldState ^ change->uNewState) & LVIS_SELECTED))
-                list_.userSelect(static_cast<int>(::SendMessageW(window_, LVM_GETNEXTITEM, -1, LVNI_SELECTED)));
+            if ((change->uChanged & LVIF_STATE)
+                && ((change->uOldState ^ change->uNewState) & (LVIS_SELECTED | LVIS_FOCUSED)))
+                takeSelection();
+        }
+        if (header->code == LVN_KEYDOWN) {
+            const auto* key = reinterpret_cast<NMLVKEYDOWN*>(header);
+            if (key->wVKey == 'C' && ::GetKeyState(VK_CONTROL) < 0)
+                list_.userCopy();
         }
         return 0;
     }
@@ -153,6 +170,16 @@ private:
             setText(row, k + 1, list_.subItem(row, k));
     }
 
+    // The selected rows and the one the user is at, as the control has them.
+    void takeSelection()
+    {
+        std::vector<int> rows;
+        for (int r = -1; (r = static_cast<int>(::SendMessageW(window_, LVM_GETNEXTITEM, r, LVNI_SELECTED))) >= 0;)
+            rows.push_back(r);
+        const int current = static_cast<int>(::SendMessageW(window_, LVM_GETNEXTITEM, -1, LVNI_FOCUSED));
+        list_.userSelect(rows, current);
+    }
+
     void showSelection()
     {
         settingSelection_ = true;
@@ -160,9 +187,9 @@ private:
         state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
         state.state = 0;
         ::SendMessageW(window_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
-        if (list_.selectedRow() >= 0) {
-            state.state = LVIS_SELECTED | LVIS_FOCUSED;
-            ::SendMessageW(window_, LVM_SETITEMSTATE, list_.selectedRow(), reinterpret_cast<LPARAM>(&state));
+        for (const int row : list_.selectedRows()) {
+            state.state = row == list_.selectedRow() ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED;
+            ::SendMessageW(window_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
         }
         settingSelection_ = false;
     }
@@ -189,11 +216,24 @@ private:
         ::SendMessageW(window_, LVM_SETCOLUMNWIDTH, filling, width);
     }
 
-    // A column that the user drags narrower than its minimum stops there:
-    // the header's change is refused.
-    static LRESULT CALLBACK keepMinimumWidths(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                              DWORD_PTR self)
+    // Files dropped on the list. A column that the user drags narrower than
+    // its minimum stops there: the header's change is refused.
+    static LRESULT CALLBACK listProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                     DWORD_PTR self)
     {
+        if (message == WM_DROPFILES) {
+            const auto drop = reinterpret_cast<HDROP>(wParam);
+            std::vector<std::string> paths;
+            const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+            for (UINT i = 0; i < count; ++i) {
+                std::wstring path(::DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+                path.resize(::DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+                paths.push_back(narrow(path));
+            }
+            ::DragFinish(drop);
+            reinterpret_cast<ListViewPeer*>(self)->list_.userDropFiles(paths);
+            return 0;
+        }
         if (message == WM_NOTIFY) {
             const auto* header = reinterpret_cast<const NMHEADERW*>(lParam);
             if ((header->hdr.code == HDN_ITEMCHANGINGW || header->hdr.code == HDN_ITEMCHANGINGA) && header->pitem

@@ -2,6 +2,7 @@
 // caption), and the list's popup, built from its items each time it opens.
 // Every item has one command id for its life.
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/menu.h"
 #include "platform/win32/ui/win32_ui.h"
@@ -31,6 +32,33 @@ int idOf(MenuItem& item)
     return kFirstMenuId + static_cast<int>(items.size()) - 1;
 }
 
+// The item's text with its key after a tab, where Windows menus show it.
+std::wstring menuText(const MenuItem& item)
+{
+    return widen(item.caption() + (item.shortcut().empty() ? std::string() : "\t" + item.shortcut()));
+}
+
+// The virtual key and whether Ctrl goes with it: "Ctrl+O", "F1".
+bool parseShortcut(const std::string& keys, UINT& key, bool& control)
+{
+    std::string rest = keys;
+    control = rest.rfind("Ctrl+", 0) == 0;
+    if (control)
+        rest = rest.substr(5);
+    if (rest.size() == 1 && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= '0' && rest[0] <= '9'))) {
+        key = static_cast<UINT>(rest[0]);
+        return true;
+    }
+    if (rest.size() >= 2 && rest[0] == 'F') {
+        const int n = std::atoi(rest.c_str() + 1);
+        if (n >= 1 && n <= 12) {
+            key = static_cast<UINT>(VK_F1 + n - 1);
+            return true;
+        }
+    }
+    return false;
+}
+
 UINT flagsOf(const MenuItem& item)
 {
     if (item.isSeparator())
@@ -58,8 +86,9 @@ public:
         case Aspect::Checked:
             ::CheckMenuItem(menu_, which, by | (item_.checked() ? MF_CHECKED : MF_UNCHECKED));
             break;
-        case Aspect::Caption: {
-            std::wstring text = widen(item_.caption());
+        case Aspect::Caption:
+        case Aspect::Shortcut: {
+            std::wstring text = menuText(item_);
             MENUITEMINFOW info{};
             info.cbSize = sizeof info;
             info.fMask = MIIM_STRING;
@@ -92,7 +121,7 @@ HMENU buildPopupMenu(const std::vector<MenuItem*>& items, HWND owner, bool attac
             ::AppendMenuW(menu, MF_POPUP | flagsOf(*item), reinterpret_cast<UINT_PTR>(sub),
                           widen(item->caption()).c_str());
         } else {
-            ::AppendMenuW(menu, flagsOf(*item), static_cast<UINT_PTR>(id), widen(item->caption()).c_str());
+            ::AppendMenuW(menu, flagsOf(*item), static_cast<UINT_PTR>(id), menuText(*item).c_str());
         }
         if (attach && item->peer() == nullptr)
             item->attachPeer(std::make_unique<MenuItemPeer>(*item, menu, 0, false, owner));
@@ -127,6 +156,23 @@ void runPopup(PopupMenu& popup, HWND owner, POINT at)
     ::DestroyMenu(menu);
     if (id != 0)
         menuCommand(id);
+}
+
+bool menuShortcut(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)
+        return false;
+    const bool control = ::GetKeyState(VK_CONTROL) < 0;
+    for (MenuItem* item : itemsById()) {
+        UINT key = 0;
+        bool withControl = false;
+        if (!item->shortcut().empty() && parseShortcut(item->shortcut(), key, withControl) && key == msg.wParam
+            && withControl == control) {
+            item->userClick();
+            return true;
+        }
+    }
+    return false;
 }
 
 bool menuCommand(int id)

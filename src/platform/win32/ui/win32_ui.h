@@ -107,6 +107,8 @@ HMENU buildMenuBar(MainMenu& menu, HWND owner);
 void runPopup(PopupMenu& popup, HWND owner, POINT at);
 // A menu command (WM_COMMAND from a menu); false when the id is no item's.
 bool menuCommand(int id);
+// A key press that is a menu item's shortcut chooses the item; true then.
+bool menuShortcut(const MSG& msg);
 
 // The peers of the controls, made by the form window.
 std::unique_ptr<ControlPeer> makePeer(FormWindow& form, Control& control);
