@@ -1,12 +1,12 @@
 // Win32 backend.
 // Implemented: forms (caption, place and size, client size, border styles,
 // centring, key preview, close query), the report list view (columns with
-// their minimum widths, the filling column, rows, single selection, the
-// popup, the busy cursor),
-// the gauge drawn with its percentage, labels (automatic size, "&" shown or
-// not, colour, hand cursor, tooltip), bevels, the button (Enter), group
-// boxes, the main menu and popup with mnemonics and ticks, the multi-select
-// open dialog, message boxes, the modeless dialog's keys, pending events
+// their minimum widths, the filling column, rows, selection of one or
+// several rows, Ctrl+C, dropped files, scrolling into sight, the popup, the
+// busy cursor), the gauge drawn with its percentage, labels (automatic size,
+// "&" shown or not, colour, hand cursor, tooltip), bevels, the button
+// (Enter), group boxes, the main menu and popup with mnemonics, ticks and
+// shortcut keys, the clipboard, the multi-select open dialog, message boxes, the modeless dialog's keys, pending events
 // throttled by the clock, quit and terminate.
 // Sizes and places scaled by the system's DPI (the front lays out at 96).
 // Not implemented: rescaling when a window moves to a monitor of another
