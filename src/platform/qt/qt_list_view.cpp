@@ -4,10 +4,10 @@
 // that takes the free width as the view resizes, whole-row selection of one
 // row or several fed back to the front with the row last clicked, Ctrl+C,
 // the popup from the Menu key and Shift+F10, dropped files, a row scrolled
-// into sight, the whole text of a cut-off cell as its tooltip, no editing, sorting or double-click action, font,
-// cursor over the rows, the popup menu, control characters shown as spaces,
-// only the changed rows repainted, with the deferred updates, the whole text
-// of a cell that is cut short as its tooltip.
+// into sight, the whole text of a cut-off cell as its tooltip, no editing,
+// sorting or double-click action, font, cursor over the rows, the popup
+// menu, control characters shown as spaces, only the changed rows repainted,
+// with the deferred updates.
 #include <QAbstractTableModel>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -17,10 +17,8 @@
 #include <QHelpEvent>
 #include <QStyle>
 #include <QToolTip>
-#include <QHelpEvent>
 #include <QMimeData>
 #include <QTimer>
-#include <QToolTip>
 #include <QUrl>
 #include <QHeaderView>
 #include <QMenu>
@@ -241,33 +239,10 @@ protected:
         }
         if (e->type() == QEvent::Resize)
             fitFillColumn();
-        if (e->type() == QEvent::ToolTip) {
-            showCutTextTip(static_cast<QHelpEvent*>(e));
-            return true;
-        }
         return QTreeView::viewportEvent(e);
     }
 
 private:
-    // The cell under the pointer gets its whole text as a tooltip when the
-    // column is too narrow to show it; a cell that fits gets none.
-    void showCutTextTip(QHelpEvent* e)
-    {
-        const QModelIndex cell = indexAt(e->pos());
-        const QRect shown = cell.isValid() ? visualRect(cell) : QRect();
-        if (cell.isValid()) {
-            QStyleOptionViewItem option;
-            initViewItemOption(&option);
-            option.rect = shown;
-            if (itemDelegateForIndex(cell)->sizeHint(option, cell).width() > shown.width()) {
-                QToolTip::showText(e->globalPos(), cell.data(Qt::DisplayRole).toString(), viewport(), shown);
-                return;
-            }
-        }
-        QToolTip::hideText();
-        e->ignore();
-    }
-
     // The columns keep their designed widths; a cell whose text does not
     // fit shows the whole text as its tooltip.
     void showCutOffText(const QHelpEvent& e)
