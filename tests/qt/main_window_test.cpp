@@ -3,6 +3,7 @@
 // closing.
 #include <QAction>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -380,6 +381,12 @@ void MainWindowTest::batchPaintsOnlyWhatChanged()
         std::ofstream(QFile::encodeName(films.filePath(name)).constData()) << std::string(2000, 'x');
         typed += QLatin1Char('"') + name + QStringLiteral("\" ");
     }
+    // Paints are counted from the Return that starts the batch, and the
+    // batch's time bounds them: the deferred updates reach Qt at most once
+    // per 15 ms, however long a slow (sanitized, loaded) run takes.
+    PaintCount rows(list()->viewport());
+    PaintCount gauge(platform::qt::widget(form_->Status));
+    QElapsedTimer batch;
     QTimer::singleShot(0, [&] {
         QDialog* d = nullptr;
         (void)QTest::qWaitFor([&] { return (d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) != nullptr; });
@@ -392,19 +399,25 @@ void MainWindowTest::batchPaintsOnlyWhatChanged()
             return;
         }
         name->setText(typed);
+        rows.count = gauge.count = 0;
+        batch.start();
         QTest::keyClick(name, Qt::Key_Return);
     });
-    PaintCount rows(list()->viewport());
-    PaintCount gauge(platform::qt::widget(form_->Status));
 
     platform::qt::action(form_->ppna1)->trigger();
+    QVERIFY(batch.isValid());
+    const qint64 ms = batch.elapsed();
+    const qint64 flushes = ms / 15; // the most the interval allows
 
     QCOMPARE(form_->FilmLista.rowCount(), 60 + kFiles);
     QCOMPARE(QString::fromStdString(form_->FilmLista.subItem(60 + kFiles - 1, 1)), QStringLiteral("Okänd"));
     // Rows out of sight are not painted, and the gauge's changes are shown
-    // with the deferred updates instead of each painting the bar at once.
-    QVERIFY2(rows.count < kFiles / 4, qPrintable(QString::number(rows.count)));
-    QVERIFY2(gauge.count < kFiles / 2, qPrintable(QString::number(gauge.count)));
+    // with the deferred updates instead of each painting the bar at once:
+    // a paint per flush, and a few for the dialog closing and the end.
+    const QString counts = QStringLiteral("%1 row and %2 gauge paints in %3 ms")
+                               .arg(rows.count).arg(gauge.count).arg(ms);
+    QVERIFY2(rows.count <= flushes + 3, qPrintable(counts));
+    QVERIFY2(gauge.count <= flushes + 3, qPrintable(counts));
 }
 
 void MainWindowTest::droppedFolderIsCheckedWithItsRowsInSight()
