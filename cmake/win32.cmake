@@ -6,6 +6,7 @@ list(REMOVE_ITEM PLATFORM_WIN32_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/win32/native_file.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/win32/system_error.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/win32/wide.cpp)
+list(APPEND PLATFORM_WIN32_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/folder_files.cpp)
 add_library(platform_win32 STATIC ${PLATFORM_WIN32_SOURCES})
 target_link_libraries(platform_win32 PRIVATE platform_base PUBLIC advapi32 version shell32 ole32)
 set(KLIPPVY_SYSTEM platform_win32)

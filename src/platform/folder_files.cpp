@@ -1,8 +1,11 @@
+// The names a user gives, each folder for the files beneath it, through the
+// one folder walk of the system services.
 #include "platform/folder_files.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/file_tree.h"
 
 namespace platform {
 namespace {
@@ -29,30 +32,11 @@ std::string fromPath(const fs::path& path)
 #endif
 }
 
-// A folder beneath another is a depth further; links to folders are never
-// followed, so a deep tree is the only way to get here and this bounds it.
-constexpr int kMaxDepth = 256;
-
-void addFilesBeneath(const fs::path& folder, int depth, std::vector<std::string>& out)
+std::string absolute(const std::string& name)
 {
     std::error_code ec;
-    std::vector<fs::directory_entry> entries;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        entries.push_back(*it);
-    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-        return a.path().filename().native() < b.path().filename().native();
-    });
-    for (const fs::directory_entry& e : entries) {
-        const fs::file_status own = e.symlink_status(ec);
-        if (ec)
-            continue;
-        if (fs::is_directory(own)) {
-            if (depth < kMaxDepth)
-                addFilesBeneath(e.path(), depth + 1, out);
-        } else if (fs::is_regular_file(e.status(ec)) && !ec) {
-            out.push_back(fromPath(e.path()));
-        }
-    }
+    const fs::path path = fs::absolute(toPath(name), ec);
+    return ec ? name : fromPath(path);
 }
 
 } // namespace
@@ -63,14 +47,14 @@ std::vector<std::string> filesForNames(const std::vector<std::string>& names)
     for (const std::string& name : names) {
         if (name.empty())
             continue;
-        std::error_code ec;
-        fs::path path = fs::absolute(toPath(name), ec);
-        if (ec)
-            path = toPath(name);
-        if (fs::is_directory(path, ec))
-            addFilesBeneath(path, 0, out);
-        else
-            out.push_back(fromPath(path));
+        const std::string path = absolute(name);
+        if (!isDirectory(path)) {
+            out.push_back(path);
+            continue;
+        }
+        // A folder that cannot be read gives what could be read of it.
+        for (std::string& file : filesBeneath(path, [](const std::string&, const std::string&) {}))
+            out.push_back(std::move(file));
     }
     return out;
 }
