@@ -648,10 +648,18 @@ private:
 TEST_F(CliTest, ProgressLineOnATerminalIsGoneWhenTheFileIsDone)
 {
     // A film whose name is wider than the terminal, long enough to scan for
-    // a few progress lines: a header and four gigabytes of holes.
+    // a few progress lines: a header and a gigabyte of holes, out of the
+    // page cache before each run (holes read from the cache go by too fast
+    // for a progress line, and four gigabytes of them weigh on the machine).
     const std::string film = dir().file(std::string(100, 'a') + ".mpg");
     testsupport::writeFile(film, avibuilder::mpeg(1));
-    fs::resize_file(film, std::uintmax_t{1} << 32);
+    fs::resize_file(film, std::uintmax_t{1} << 30);
+    const auto urCachen = [&film] {
+        const int fd = ::open(film.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    };
 
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0)
@@ -667,6 +675,7 @@ TEST_F(CliTest, ProgressLineOnATerminalIsGoneWhenTheFileIsDone)
     // One after the other, and on two threads while the next row waits for
     // the long scan.
     for (const std::string jobb : {"-j 1 ", "-j 2 "}) {
+        urCachen();
         TerminalDrain drain(master);
         const Korning k = kor(jobb + q(film) + " " + q(fixture("mpeg1_352x288_25.m1v")), {}, terminal, "/dev/null",
                               "TERM=xterm");
@@ -679,12 +688,14 @@ TEST_F(CliTest, ProgressLineOnATerminalIsGoneWhenTheFileIsDone)
     // Not on a dumb terminal, and not when asked to be quiet.
     for (const char* hur : {"TERM=dumb", "-q"}) {
         const bool miljo = std::string(hur).starts_with("TERM");
+        urCachen();
         TerminalDrain drain(master);
         const Korning tyst = kor((miljo ? "" : std::string(hur) + " ") + q(film), {}, terminal, "/dev/null",
                                  miljo ? hur : "TERM=xterm");
         EXPECT_EQ(tyst.status, 0) << hur;
         EXPECT_EQ(drain.take(), "") << hur;
     }
+    urCachen();
     ::close(slave);
     ::close(master);
 }
