@@ -620,13 +620,19 @@ public:
     }
 
 private:
+    // Once the program has ended, what it wrote last can still be on its way
+    // through the terminal: reading stops only after a tenth of a second
+    // without anything more.
     void run()
     {
-        for (bool last = false; !last;) {
-            last = done_;
+        for (;;) {
+            const bool last = done_;
             pollfd ready{master_, POLLIN, 0};
-            if (::poll(&ready, 1, last ? 0 : 20) <= 0)
+            if (::poll(&ready, 1, last ? 100 : 20) <= 0) {
+                if (last)
+                    break;
                 continue;
+            }
             char buf[4096];
             for (ssize_t n; (n = ::read(master_, buf, sizeof buf)) > 0;)
                 text_.append(buf, static_cast<std::size_t>(n));
