@@ -77,6 +77,8 @@ enum class Aspect {
     Items,        // menu items added
     ScrollTo,     // index: the row to bring into sight
     Shortcut,     // a menu item's key
+    Appearance,   // how a control is drawn: a label's alignment and marks,
+                  // the default button, a form's border
 };
 
 class Peer {
@@ -125,7 +127,11 @@ public:
     bool visible() const { return visible_; }
     void setVisible(bool on);
     Dock dock() const { return dock_; }
-    void setDock(Dock dock) { dock_ = dock; }
+    void setDock(Dock dock)
+    {
+        dock_ = dock;
+        notify(Aspect::Bounds);
+    }
 
 private:
     Container* parent_;

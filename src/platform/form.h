@@ -41,13 +41,13 @@ public:
     void setClientSize(int width, int height);
 
     BorderStyle borderStyle() const { return borderStyle_; }
-    void setBorderStyle(BorderStyle style) { borderStyle_ = style; }
+    void setBorderStyle(BorderStyle style) { borderStyle_ = style; notify(Aspect::Appearance); }
     Placement placement() const { return placement_; }
     void setPlacement(Placement placement) { placement_ = placement; }
     const Font& font() const { return font_; }
-    void setFont(Font font) { font_ = std::move(font); }
+    void setFont(Font font) { font_ = std::move(font); notify(Aspect::Font); }
     Colour colour() const { return colour_; }
-    void setColour(Colour colour) { colour_ = colour; }
+    void setColour(Colour colour) { colour_ = colour; notify(Aspect::Colour); }
     bool keyPreview() const { return keyPreview_; }
     void setKeyPreview(bool on) { keyPreview_ = on; }
     MainMenu* menu() const { return menu_; }

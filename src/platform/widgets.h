@@ -17,14 +17,14 @@ public:
     void setFont(Font font);
     // "&" marks an accelerator unless this is false; then it is shown as is.
     bool showAccelChar() const { return showAccelChar_; }
-    void setShowAccelChar(bool on) { showAccelChar_ = on; }
+    void setShowAccelChar(bool on) { showAccelChar_ = on; notify(Aspect::Appearance); }
     // Sized to its text (the backend measures it) unless false.
     bool autoSize() const { return autoSize_; }
-    void setAutoSize(bool on) { autoSize_ = on; }
+    void setAutoSize(bool on) { autoSize_ = on; notify(Aspect::Bounds); }
     Align align() const { return align_; }
-    void setAlign(Align align) { align_ = align; }
+    void setAlign(Align align) { align_ = align; notify(Aspect::Appearance); }
     bool verticallyCentred() const { return vcentre_; }
-    void setVerticallyCentred(bool on) { vcentre_ = on; }
+    void setVerticallyCentred(bool on) { vcentre_ = on; notify(Aspect::Appearance); }
     Cursor cursor() const { return cursor_; }
     void setCursor(Cursor cursor) { cursor_ = cursor; notify(Aspect::Cursor); }
     const std::string& hint() const { return hint_; }
@@ -66,7 +66,7 @@ public:
     const std::string& caption() const { return caption_; }
     void setCaption(std::string caption) { caption_ = std::move(caption); notify(Aspect::Caption); }
     bool isDefault() const { return default_; }
-    void setDefault(bool on) { default_ = on; }
+    void setDefault(bool on) { default_ = on; notify(Aspect::Appearance); }
 
     std::function<void()> onClick;
     void userClick();

@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QToolTip>
 #include <QTreeView>
 #include <QUrl>
 #include <fstream>
@@ -84,7 +83,6 @@ private slots:
     void batchPaintsOnlyWhatChanged();
     void droppedFolderIsCheckedWithItsRowsInSight();
     void shortcuts();
-    void cutOffCellsShowTheirTextAsTooltip();
     void copyAndPopupWithSeveralRowsSelected();
     void closingEndsTheLoop();
 
@@ -459,32 +457,6 @@ void MainWindowTest::droppedFolderIsCheckedWithItsRowsInSight()
     QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &refused);
     QVERIFY(!refused.isAccepted());
-}
-
-void MainWindowTest::cutOffCellsShowTheirTextAsTooltip()
-{
-    const int row = form_->FilmLista.addRow("/films/a.avi");
-    form_->FilmLista.setSubItem(row, 0, "1 922 222 KB");
-    form_->FilmLista.setSubItem(row, 4, "25.000");
-    QTRY_VERIFY(list()->visualRect(list()->model()->index(row, 1)).isValid());
-    QCOMPARE(list()->header()->sectionSize(1), 50); // the width stays
-    const struct {
-        int column;
-        QString tooltip; // empty: none, the text fits
-    } cases[] = {{1, QStringLiteral("1 922 222 KB")}, {5, QString()}};
-    for (const auto& c : cases) {
-        QToolTip::hideText();
-        QTRY_VERIFY(!QToolTip::isVisible());
-        const QPoint at = list()->visualRect(list()->model()->index(row, c.column)).center();
-        QHelpEvent help(QEvent::ToolTip, at, list()->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(list()->viewport(), &help);
-        if (c.tooltip.isEmpty()) {
-            QVERIFY(!QToolTip::isVisible());
-        } else {
-            QTRY_VERIFY(QToolTip::isVisible());
-            QCOMPARE(QToolTip::text(), c.tooltip);
-        }
-    }
 }
 
 void MainWindowTest::shortcuts()

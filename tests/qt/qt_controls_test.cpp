@@ -13,6 +13,7 @@
 #include <QToolTip>
 #include <QTreeView>
 #include <QWindow>
+#include <functional>
 
 #include "platform/application.h"
 #include "platform/form.h"
@@ -37,6 +38,7 @@ private slots:
     void gaugeWithLargeMaximum();
     void quitFromHandlerThatProcessesEvents();
     void unthrottledCallHandlesWhatWaits();
+    void propertyChangesAfterShowReachTheWidgets();
 };
 
 void ControlsTest::keyPreviewSeesEachKeyOnce()
@@ -300,6 +302,66 @@ void ControlsTest::unthrottledCallHandlesWhatWaits()
         QMetaObject::invokeMethod(QCoreApplication::instance(), [&handled] { handled = true; }, Qt::QueuedConnection);
         Application::processMessages();
         QVERIFY(handled);
+    }
+}
+
+// Every kind of property changed after the form was shown reaches its
+// widget at once, not with some later, unrelated repaint.
+void ControlsTest::propertyChangesAfterShowReachTheWidgets()
+{
+    Form form;
+    Label label(&form);
+    Button button(&form);
+    Gauge gauge(&form);
+    label.setBounds({10, 10, 120, 20});
+    label.setAutoSize(false);
+    label.setCaption("&Text");
+    button.setBounds({10, 40, 80, 25});
+    gauge.setBounds({0, 0, 0, 20});
+    form.setBounds({0, 0, 300, 200});
+    form.show();
+    QWidget* window = qt::widget(form);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* qlabel = static_cast<QLabel*>(qt::widget(label));
+    auto* qbutton = static_cast<QPushButton*>(qt::widget(button));
+    QWidget* bar = qt::widget(gauge);
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool()> seen;
+    } cases[] = {
+        {"label alignment", [&] { label.setAlign(Align::Right); },
+         [&] { return bool(qlabel->alignment() & Qt::AlignRight); }},
+        {"label vertical centring", [&] { label.setVerticallyCentred(true); },
+         [&] { return bool(qlabel->alignment() & Qt::AlignVCenter); }},
+        {"label shows & as is", [&] { label.setShowAccelChar(false); },
+         [&] { return qlabel->text() == QStringLiteral("&Text"); }},
+        {"label sized to its text", [&] { label.setAutoSize(true); },
+         [&] { return qlabel->width() == qlabel->sizeHint().width(); }},
+        {"label font", [&] { Font f = label.font(); f.bold = true; label.setFont(f); },
+         [&] { return qlabel->font().bold(); }},
+        {"label hint", [&] { label.setHint("Tips"); }, [&] { return qlabel->toolTip() == QStringLiteral("Tips"); }},
+        {"label visibility", [&] { label.setVisible(false); }, [&] { return qlabel->isHidden(); }},
+        {"button default", [&] { button.setDefault(true); }, [&] { return qbutton->isDefault(); }},
+        {"button enabled", [&] { button.setEnabled(false); }, [&] { return !qbutton->isEnabled(); }},
+        {"button bounds", [&] { button.setBounds({20, 50, 90, 30}); },
+         [&] { return qbutton->geometry() == QRect(20, 50, 90, 30); }},
+        {"control docked", [&] { gauge.setDock(Dock::Bottom); },
+         [&] { return bar->geometry().bottom() == bar->parentWidget()->rect().bottom() &&
+                      bar->width() == bar->parentWidget()->width(); }},
+        {"form font", [&] { form.setFont(Font{"MS Sans Serif", -20}); },
+         [&] { return window->font().pixelSize() == 20; }},
+        {"form colour", [&] { form.setColour(0x102030); },
+         [&] { return window->palette().color(QPalette::Window) == QColor(0x10, 0x20, 0x30); }},
+        {"form border", [&] { form.setBorderStyle(BorderStyle::FixedDialog); },
+         [&] { return window->windowFlags().testFlag(Qt::Dialog) && window->isVisible(); }},
+        {"form caption", [&] { form.setCaption("Ny"); }, [&] { return window->windowTitle() == QStringLiteral("Ny"); }},
+    };
+    for (const auto& c : cases) {
+        QVERIFY2(!c.seen(), c.what);
+        c.change();
+        QVERIFY2(c.seen(), c.what);
     }
 }
 

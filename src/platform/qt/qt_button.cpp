@@ -33,6 +33,8 @@ protected:
     {
         if (aspect == Aspect::Caption)
             pushButton()->setText(toQt(button_.caption()));
+        else if (aspect == Aspect::Appearance)
+            pushButton()->setDefault(button_.isDefault());
     }
 
 private:

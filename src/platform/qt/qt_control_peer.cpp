@@ -63,13 +63,13 @@ ControlPeer* controlPeer(const Component& component)
 void placeControl(ControlPeer& peer)
 {
     const Control& c = peer.control();
-    if (c.dock() == Dock::None || !c.parent()) {
-        if (peer.widget())
-            peer.widget()->setGeometry(peer.designedGeometry());
-        return;
-    }
-    if (QWidget* area = peer.widget() ? peer.widget()->parentWidget() : nullptr)
+    QWidget* area = peer.widget() ? peer.widget()->parentWidget() : nullptr;
+    // The parent's area is laid out again: the control may have left or
+    // joined the docked ones.
+    if (c.parent() && area && c.parent()->peer())
         layoutChildren(*c.parent(), area->rect());
+    else if (peer.widget())
+        peer.widget()->setGeometry(peer.designedGeometry());
 }
 
 void layoutChildren(const Container& container, QRect area)

@@ -1,10 +1,14 @@
 // Qt 6 Widgets backend: forms as top-level windows.
 // Implemented: caption, outer place and size or client size (the window
 // manager's frame taken into account once known, centred by the outer
-// size), fixed dialog border with only a close button, font, colour, menu
-// bar, visibility, enabled, focus (raise and activate), close box through
-// the front's close handling, moves reported back, Enter for the default
-// button, activation reported back.
+// size), fixed dialog border with only a close button or a sizeable one,
+// font, colour, menu bar, visibility, enabled, focus (raise and activate),
+// close box through the front's close handling, moves reported back, Enter
+// for the default button, activation reported back; every window but the
+// main one belongs to the main window. Each of these follows a change made
+// after the window was first shown.
+// Not implemented: a menu bar given after the first show; a form's placement
+// changed after it (it is used only at the first show).
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -86,15 +90,9 @@ public:
     explicit FormPeer(Form& form) : form_(form), window_(new FormWindow(*this, ownerWindow(form)))
     {
         formAttached();
-        if (form.borderStyle() == BorderStyle::FixedDialog)
-            window_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+        applyBorder();
         window_->setFont(toQFont(form.font()));
-        if (form.colour() != colours::ButtonFace) {
-            QPalette p = window_->palette();
-            p.setColor(QPalette::Window, toQColor(form.colour()));
-            window_->setPalette(p);
-        }
+        applyColour();
         auto* layout = new QVBoxLayout(window_);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
@@ -166,6 +164,18 @@ public:
         case Aspect::Enabled:
             window_->setEnabled(form_.enabled());
             break;
+        case Aspect::Font:
+            window_->setFont(toQFont(form_.font()));
+            break;
+        case Aspect::Colour:
+            applyColour();
+            break;
+        case Aspect::Appearance:
+            applyBorder();
+            applyBounds();
+            if (form_.visible())
+                window_->show(); // new window flags hide a window
+            break;
         case Aspect::Focus:
             window_->raise();
             window_->activateWindow();
@@ -213,6 +223,30 @@ public:
     }
 
 private:
+    void applyBorder()
+    {
+        if (form_.borderStyle() == BorderStyle::FixedDialog) {
+            window_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+        } else {
+            window_->setWindowFlags(Qt::Window);
+            window_->setMinimumSize(0, 0);
+            window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+    }
+
+    // The theme's window colour, unless the form has one of its own.
+    void applyColour()
+    {
+        if (form_.colour() == colours::ButtonFace) {
+            window_->setPalette(QPalette()); // the theme's, as it changes
+            return;
+        }
+        QPalette p = window_->palette();
+        p.setColor(QPalette::Window, toQColor(form_.colour()));
+        window_->setPalette(p);
+    }
+
     QMargins frameMargins() const
     {
         const QWindow* h = window_->windowHandle();

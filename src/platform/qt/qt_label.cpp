@@ -81,6 +81,7 @@ protected:
     {
         switch (aspect) {
         case Aspect::Caption:
+        case Aspect::Appearance:
             applyText();
             break;
         case Aspect::Font:
