@@ -4,6 +4,8 @@
 // from a script, screen area, quit and terminate recorded instead of performed,
 // the clipboard's text kept.
 // Forms and controls get no peers: their state lives in the front classes.
+// Not implemented: painting, real key and mouse input (tests call the
+// front's user... methods), the toolkit's end after the message loop.
 #include <deque>
 #include <map>
 

@@ -4,8 +4,14 @@
 // text; window captions stay exactly the forms' captions), message loop with
 // a quit that is remembered when it comes before the loop runs, throttled
 // processing of pending events with a flush of deferred widget updates at
-// most once per interval, key preview for forms, screen area, immediate
-// process end.
+// most once per interval, key preview for forms (each key press once, as the
+// system delivers it to the form's window; none while a popup menu is
+// open), screen area, immediate process end, an end after the message loop
+// that skips the toolkit's teardown unless the program owns the clipboard,
+// the clipboard's text.
+// Not implemented: a key preview of key events sent straight to a widget
+// (only the window's own are seen); keys other than letters, digits, F1 to
+// F24 and the usual editing and arrow keys reach a form as no key.
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>

@@ -1,6 +1,7 @@
 // Qt 6 Widgets backend: push buttons.
 // Implemented: caption, default button (Enter in its form presses it),
 // clicks through the front, enabled, visible, place and size.
+// Not implemented: a button's font of its own (it takes its form's).
 #include <QPushButton>
 
 #include "platform/qt/qt_internal.h"

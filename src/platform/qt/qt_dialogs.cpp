@@ -1,6 +1,7 @@
 // Qt 6 Widgets backend: message boxes.
 // Implemented: modal message boxes with OK or Yes/No (Escape answers No),
 // the icon of their kind, line breaks in the text, plain text only.
+// Not implemented: other button sets than OK and Yes/No (the front has none).
 #include <QMessageBox>
 
 #include "platform/backend.h"

@@ -1,6 +1,7 @@
 // Qt 6 Widgets backend: group boxes.
 // Implemented: caption, the children laid out inside it as it resizes,
 // enabled, visible, place and size.
+// Not implemented: a group box's font of its own (it takes its form's).
 #include <QGroupBox>
 #include <QResizeEvent>
 

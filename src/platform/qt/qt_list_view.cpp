@@ -8,6 +8,8 @@
 // sorting or double-click action, font, cursor over the rows, the popup
 // menu, control characters shown as spaces, only the changed rows repainted,
 // with the deferred updates.
+// Not implemented: columns added after the first show; a popup menu given
+// after it.
 #include <QAbstractTableModel>
 #include <QContextMenuEvent>
 #include <QDropEvent>
