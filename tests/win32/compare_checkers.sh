@@ -50,6 +50,12 @@ compare() {
 wine "$windows" "${windows_fixtures[@]}" 2>/dev/null | unix_line_ends | fields > "$out/rows.windows" || true
 compare rows
 
+# A path in the Linux form, / first, is a file to the Windows program too.
+absolute="$PWD/fixtures/xvid_mp3.avi"
+"$linux" "$absolute" 2>/dev/null | fields > "$out/absolute.linux" || true
+wine "$windows" "$absolute" 2>/dev/null | unix_line_ends | fields > "$out/absolute.windows" || true
+compare absolute
+
 "$linux" --json "${fixtures[@]}" 2>/dev/null | leaves > "$out/json.linux" || true
 wine "$windows" --json "${windows_fixtures[@]}" 2>/dev/null | unix_line_ends | leaves > "$out/json.windows" || true
 compare json
