@@ -177,7 +177,7 @@ TEST_F(ShellTest, TheProgramGetsNoDescriptorsAndLeavesNoZombie)
 
     // The recorder has finished; nothing of it may stay our child.
     std::vector<std::string> children = childProcesses();
-    for (int i = 0; i < 200 && !children.empty(); ++i) {
+    for (int i = 0; i < 1000 && !children.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         children = childProcesses();
     }

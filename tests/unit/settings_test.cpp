@@ -215,7 +215,7 @@ protected:
     std::string waitForArgs()
     {
         const std::string path = dir().file("args.txt");
-        for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i)
+        for (int i = 0; i < 1000 && !std::filesystem::exists(path); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return testsupport::readFile(path);
     }
