@@ -13,6 +13,9 @@
 #include <QToolTip>
 #include <QTreeView>
 #include <QWindow>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <functional>
 
 #include "platform/application.h"
@@ -39,6 +42,7 @@ private slots:
     void quitFromHandlerThatProcessesEvents();
     void unthrottledCallHandlesWhatWaits();
     void propertyChangesAfterShowReachTheWidgets();
+    void endAfterTheLoopEndsTheProcess();
 };
 
 void ControlsTest::keyPreviewSeesEachKeyOnce()
@@ -363,6 +367,24 @@ void ControlsTest::propertyChangesAfterShowReachTheWidgets()
         c.change();
         QVERIFY2(c.seen(), c.what);
     }
+}
+
+// After the message loop the process ends there and then, without the
+// toolkit's teardown, which can wait on the desktop (a selection handed to a
+// clipboard manager, the session bus) long after the window has gone.
+void ControlsTest::endAfterTheLoopEndsTheProcess()
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        Application::endAfterLoop();
+        ::_exit(3); // went on to the teardown
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 QTEST_MAIN(ControlsTest)
