@@ -654,12 +654,14 @@ private:
 TEST_F(CliTest, ProgressLineOnATerminalIsGoneWhenTheFileIsDone)
 {
     // A film whose name is wider than the terminal, long enough to scan for
-    // a few progress lines: a header and a gigabyte of holes, out of the
-    // page cache before each run (holes read from the cache go by too fast
-    // for a progress line, and four gigabytes of them weigh on the machine).
+    // a few progress lines: a header and four gigabytes of holes, out of the
+    // page cache before and after each run (holes read from the cache go by
+    // too fast for a progress line, and they weigh on the machine). A fast
+    // machine reads a gigabyte of holes in under 0.2 s, and on two threads
+    // the first line comes two polls of 0.1 s after the scan begins.
     const std::string film = dir().file(std::string(100, 'a') + ".mpg");
     testsupport::writeFile(film, avibuilder::mpeg(1));
-    fs::resize_file(film, std::uintmax_t{1} << 30);
+    fs::resize_file(film, std::uintmax_t{1} << 32);
     const auto urCachen = [&film] {
         const int fd = ::open(film.c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
@@ -687,11 +689,13 @@ TEST_F(CliTest, ProgressLineOnATerminalIsGoneWhenTheFileIsDone)
                               "TERM=xterm");
         EXPECT_EQ(k.status, 0);
         const std::string skrivet = drain.take();
+        urCachen();
         ASSERT_NE(skrivet.find(" %"), std::string::npos) << jobb << "no progress line was shown";
         EXPECT_EQ(terminalSkarm(skrivet, 80), std::vector<std::string>{}) << jobb << skrivet;
     }
 
     // Not on a dumb terminal, and not when asked to be quiet.
+    fs::resize_file(film, std::uintmax_t{1} << 30);
     for (const char* hur : {"TERM=dumb", "-q"}) {
         const bool miljo = std::string(hur).starts_with("TERM");
         urCachen();
