@@ -7,13 +7,15 @@
 // Read1MiB and Scan taken with --benchmark_repetitions=9
 // --benchmark_enable_random_interleaving=true). The scan also runs with
 // each other build of the start-code search the processor has, and with
-// smaller pieces read at a time.
+// smaller pieces read at a time, on the scan's thread alone; and with
+// helper threads reading and searching chunks of several sizes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,10 +54,23 @@ double plainReadSeconds(const std::string& path)
     return known[path] = times[times.size() / 2];
 }
 
-void scanFilm(benchmark::State& state, const std::string& path, mpegscan::Search search, std::size_t piece)
+// How the film is read: on the scan's thread alone, with the normal
+// helper threads, or with a given number of helpers and chunk size.
+struct Threads {
+    unsigned helpers = 0; // 0: the normal settings
+    std::size_t chunk = 0;
+    bool alone = false;
+};
+
+void scanFilm(benchmark::State& state, const std::string& path, mpegscan::Search search, std::size_t piece,
+              Threads threads)
 {
     mpegscan::useSearchForTesting(search);
     setMpegReadSizeForTesting(piece);
+    if (threads.alone)
+        setMpegHelpersForTesting(1, 0, std::numeric_limits<std::int64_t>::max());
+    else
+        setMpegHelpersForTesting(threads.helpers, threads.chunk, 0);
     const auto size = static_cast<std::int64_t>(fs::file_size(path));
     const double readSeconds = plainReadSeconds(path);
     ScanProgress quiet;
@@ -71,6 +86,7 @@ void scanFilm(benchmark::State& state, const std::string& path, mpegscan::Search
                                                    benchmark::Counter::kIsRate);
     state.SetBytesProcessed(state.iterations() * size);
     setMpegReadSizeForTesting(0);
+    setMpegHelpersForTesting(0, 0, 0);
     mpegscan::useFastestSearch();
 }
 
@@ -108,17 +124,22 @@ int main(int argc, char** argv)
         const std::string name = fs::path(path).filename().string();
         readWhole(path, std::size_t(1) << 20); // into the page cache
         benchmark::RegisterBenchmark(("Read1MiB/" + name).c_str(), readFilm, path)->Unit(benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark(("Scan/" + name).c_str(), scanFilm, path, fastest, 0)
-            ->Unit(benchmark::kMillisecond)->UseRealTime();
+        const auto scan = [&](const std::string& variant, mpegscan::Search search, std::size_t piece, Threads threads) {
+            benchmark::RegisterBenchmark(("Scan/" + name + variant).c_str(), scanFilm, path, search, piece, threads)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        };
+        scan("", fastest, 0, {});
+        scan("/one_thread", fastest, 0, {0, 0, true});
         for (const mpegscan::Search search : mpegscan::availableSearches())
             if (search != fastest)
-                benchmark::RegisterBenchmark(("Scan/" + name + "/" + mpegscan::searchName(search)).c_str(), scanFilm,
-                                             path, search, 0)
-                    ->Unit(benchmark::kMillisecond)->UseRealTime();
+                scan(std::string("/one_thread/") + mpegscan::searchName(search), search, 0, {0, 0, true});
         for (const std::size_t piece : {std::size_t(128) << 10, std::size_t(256) << 10, std::size_t(512) << 10})
-            benchmark::RegisterBenchmark(("Scan/" + name + "/reads_of_" + std::to_string(piece >> 10) + "KiB").c_str(),
-                                         scanFilm, path, fastest, piece)
-                ->Unit(benchmark::kMillisecond)->UseRealTime();
+            scan("/one_thread/reads_of_" + std::to_string(piece >> 10) + "KiB", fastest, piece, {0, 0, true});
+        for (const unsigned helpers : {1u, 2u, 4u, 8u})
+            for (const std::size_t chunk : {std::size_t(256) << 10, std::size_t(1) << 20, std::size_t(4) << 20})
+                scan("/helpers_" + std::to_string(helpers) + "/chunks_of_" + std::to_string(chunk >> 10) + "KiB",
+                     fastest, 0, {helpers, chunk, false});
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

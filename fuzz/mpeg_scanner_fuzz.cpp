@@ -1,8 +1,9 @@
 // The MPEG scan on any file, with no window, against the scan done literally
 // (tests/unit/mpeg_reference.h), with each build of the start-code search.
 // Sometimes Escape arrives at a chosen round of event processing, rounds
-// come only after every third block, the file is read in small pieces, or
-// the file shrinks or grows while it is scanned.
+// come only after every third block, the file is read in small pieces or
+// in small chunks on helper threads, or the file shrinks or grows while it
+// is scanned.
 //
 // Input: byte 0 flags, byte 1 the event round, byte 2 a length; the rest is
 // the file.
@@ -43,6 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setMpegEventRoundsForTesting(static_cast<std::size_t>(rounds));
     static const std::vector<mpegscan::Search> searches = mpegscan::availableSearches();
     mpegscan::useSearchForTesting(searches[(data[1] ^ data[2]) % searches.size()]);
+    // Read on the scan's thread alone, or on helper threads in small chunks.
+    const struct {
+        unsigned helpers;
+        std::size_t chunk;
+    } helpers[4] = {{0, 0}, {1, 512}, {2, 1000}, {3, 4096}};
+    const auto& h = helpers[(data[1] + data[2]) % 4];
+    setMpegHelpersForTesting(h.helpers, h.chunk, 0);
 
     RecordingScanHost host;
     host.wholeFile = cmpeg;
@@ -95,5 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     setMpegReadSizeForTesting(0);
     setMpegEventRoundsForTesting(1);
+    setMpegHelpersForTesting(0, 0, 0);
     return 0;
 }

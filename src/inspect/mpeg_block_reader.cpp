@@ -16,14 +16,15 @@ constexpr std::size_t kPage = 4096;
 
 } // namespace
 
-BlockReader::BlockReader(platform::FileStream& file, std::size_t readSize)
+BlockReader::BlockReader(platform::FileStream& file, std::size_t readSize, std::int64_t start)
     : file_(file),
       capacity_(std::max(readSize, kBlockSize)),
       buffer_(kPage + kHead + capacity_ + kReadSlack),
       blockStart_(kHead),
       blockEnd_(kHead),
       nextBlock_(kHead),
-      end_(kHead)
+      end_(kHead),
+      bufferEndPosition_(start)
 {
     const auto address = reinterpret_cast<std::uintptr_t>(buffer_.data()) + kHead;
     origin_ = buffer_.data() + (kPage - address % kPage) % kPage;

@@ -12,7 +12,8 @@ namespace mpegscan {
 
 class BlockReader {
 public:
-    BlockReader(platform::FileStream& file, std::size_t readSize);
+    // Reads on from the stream's position, which is file position start.
+    BlockReader(platform::FileStream& file, std::size_t readSize, std::int64_t start = 0);
 
     // Reads the next block; returns the number of bytes in it (0 at the end).
     // A block shorter than 512 bytes is always read again from the file, as

@@ -39,6 +39,7 @@ struct PortableMask {
 struct Implementation {
     WalkResult (*walk)(const std::uint8_t*, std::size_t, std::size_t, ScanState&);
     bool (*test)(const std::uint8_t*, std::size_t, bool, ScanState&);
+    std::size_t (*find)(const std::uint8_t*, std::size_t, std::uint32_t*);
 };
 
 WalkResult walkPortable(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state)
@@ -51,17 +52,22 @@ bool testPortable(const std::uint8_t* block, std::size_t got, bool firstPosition
     return testOneBlock<PortableMask>(block, got, firstPositionOnly, state);
 }
 
+std::size_t findPortable(const std::uint8_t* data, std::size_t limit, std::uint32_t* out)
+{
+    return collectStartCodes<PortableMask>(data, limit, out);
+}
+
 Implementation implementation(Search search)
 {
     switch (search) {
 #if defined(__x86_64__) || defined(__i386__)
-    case Search::Sse2: return {walkFullBlocksSse2, testBlockSse2};
+    case Search::Sse2: return {walkFullBlocksSse2, testBlockSse2, findStartCodesSse2};
 #endif
 #if defined(__x86_64__)
-    case Search::Avx2: return {walkFullBlocksAvx2, testBlockAvx2};
-    case Search::Avx512: return {walkFullBlocksAvx512, testBlockAvx512};
+    case Search::Avx2: return {walkFullBlocksAvx2, testBlockAvx2, findStartCodesAvx2};
+    case Search::Avx512: return {walkFullBlocksAvx512, testBlockAvx512, findStartCodesAvx512};
 #endif
-    default: return {walkPortable, testPortable};
+    default: return {walkPortable, testPortable, findPortable};
     }
 }
 
@@ -94,6 +100,53 @@ WalkResult walkFullBlocks(const std::uint8_t* data, std::size_t size, std::size_
 bool testBlock(const std::uint8_t* block, std::size_t got, bool firstPositionOnly, ScanState& state)
 {
     return g_implementation.test(block, got, firstPositionOnly, state);
+}
+
+std::size_t findStartCodes(const std::uint8_t* data, std::size_t limit, std::uint32_t* out)
+{
+    return g_implementation.find(data, limit, out);
+}
+
+WalkResult walkSearchedBlocks(const SearchedBytes& bytes, std::size_t from, std::size_t startsBefore,
+                              std::size_t maxBlocks, std::size_t& cursor, ScanState& state)
+{
+    WalkResult r;
+    std::size_t s = from;
+    std::size_t i = cursor;
+    const std::uint32_t* codes = bytes.codes;
+    while (r.blocks < maxBlocks && s < startsBefore && bytes.size - s >= kBlockSize) {
+        const std::uint8_t* b = bytes.data + s;
+        ++r.blocks;
+        r.lastBlock = s;
+        // Codes before the block lie in the untested end of the one before.
+        while (i < bytes.codeCount && codes[i] < s)
+            ++i;
+        bool accepted = false;
+        std::size_t resume = s;
+        for (const std::size_t tested = s + kTestedInFullBlock; i < bytes.codeCount && codes[i] < tested; ++i) {
+            const std::size_t x = codes[i];
+            if (x < resume)
+                continue;
+            const bool wasFound = state.headerFound;
+            resume = x + startCode(bytes.data, x, state);
+            if (state.headerFound != wasFound) {
+                accepted = true;
+                if (state.stopAtHeader)
+                    break;
+            }
+        }
+        if (__builtin_expect((b[509] | b[510] | b[511]) != 0, 1))
+            s += kBlockSize;
+        else
+            s += kBlockSize - 3;
+        if (accepted) {
+            r.headerAccepted = true;
+            break;
+        }
+    }
+    cursor = i;
+    r.nextBlock = r.blocks == 0 ? from : s;
+    return r;
 }
 
 std::vector<Search> availableSearches()

@@ -61,6 +61,27 @@ WalkResult walkFullBlocks(const std::uint8_t* data, std::size_t size, std::size_
 // Returns whether it accepted a sequence header.
 bool testBlock(const std::uint8_t* block, std::size_t got, bool firstPositionOnly, ScanState& state);
 
+// Writes the offsets x < limit at which data holds 00 00 01 00 or
+// 00 00 01 B3 to out, in ascending order, and returns how many: out needs
+// room for limit / 3 + 1. Needs kReadSlack readable bytes after data + limit.
+std::size_t findStartCodes(const std::uint8_t* data, std::size_t limit, std::uint32_t* out);
+
+// A piece of the file whose start codes were found beforehand, by
+// findStartCodes() over all of it that a block can test.
+struct SearchedBytes {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;                // bytes at data
+    const std::uint32_t* codes = nullptr; // offsets into data, ascending
+    std::size_t codeCount = 0;
+};
+
+// As walkFullBlocks(), over the full blocks that begin at offset from of
+// the bytes and before offset startsBefore, with the start codes already
+// found. cursor is an index into the codes kept by the caller between the
+// calls for one piece (0 at its first); it only moves forward.
+WalkResult walkSearchedBlocks(const SearchedBytes& bytes, std::size_t from, std::size_t startsBefore,
+                              std::size_t maxBlocks, std::size_t& cursor, ScanState& state);
+
 // The instruction sets the search can use. The fastest the processor has is
 // taken unless a test or a benchmark asks for another, only while no scan runs.
 enum class Search { Portable, Sse2, Avx2, Avx512 };

@@ -134,6 +134,26 @@ inline WalkResult walkBlocks(const std::uint8_t* data, std::size_t size, std::si
     return r;
 }
 
+// Writes the offsets x < limit at which data holds 00 00 01 00 or
+// 00 00 01 B3 to out, in ascending order, and returns how many there are:
+// at most limit / 3 + 1, since two such codes lie at least 3 bytes apart.
+// Reads up to limit + 67 bytes.
+template <class Mask>
+inline std::size_t collectStartCodes(const std::uint8_t* data, std::size_t limit, std::uint32_t* out)
+{
+    std::size_t n = 0;
+    for (std::size_t c = 0; c < limit; c += 64) {
+        std::uint64_t m = Mask::at(data + c, false);
+        if (limit - c < 64)
+            m &= (std::uint64_t(1) << (limit - c)) - 1;
+        while (m != 0) {
+            out[n++] = static_cast<std::uint32_t>(c + static_cast<std::size_t>(__builtin_ctzll(m)));
+            m &= m - 1;
+        }
+    }
+    return n;
+}
+
 template <class Mask>
 inline bool testOneBlock(const std::uint8_t* b, std::size_t got, bool firstPositionOnly, ScanState& state)
 {

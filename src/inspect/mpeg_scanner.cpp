@@ -14,11 +14,13 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <new>
 #include <optional>
 
 #include "inspect/bytes.h"
 #include "inspect/mpeg_block_reader.h"
 #include "inspect/mpeg_block_walk.h"
+#include "inspect/mpeg_chunk_pipeline.h"
 #include "inspect/mpeg_event_rounds.h"
 #include "inspect/number_format.h"
 #include "platform/error.h"
@@ -32,6 +34,26 @@ using mpegscan::kBlockSize;
 constexpr std::size_t kNormalReadSize = std::size_t(1) << 20;
 std::atomic<std::size_t> g_readSize{kNormalReadSize};
 std::atomic<std::size_t> g_eventRoundsEvery{0};
+
+// Films from this size on are read and searched on helper threads, in
+// chunks of kNormalChunk; below it starting the threads costs more than
+// they save. One helper alone is slower than the scan's own thread, which
+// reads into one buffer that stays in its cache.
+constexpr unsigned kNormalHelpers = 8;
+constexpr unsigned kNormalFewestHelpers = 2;
+constexpr std::size_t kNormalChunk = std::size_t(1) << 20;
+constexpr std::int64_t kNormalSmallestFilm = std::int64_t(32) << 20;
+std::atomic<unsigned> g_helpersWanted{kNormalHelpers};
+std::atomic<unsigned> g_fewestHelpers{kNormalFewestHelpers};
+std::atomic<std::size_t> g_chunkSize{kNormalChunk};
+std::atomic<std::int64_t> g_smallestFilm{kNormalSmallestFilm};
+
+// Where the block reader goes on after the blocks walked on helper
+// threads, or that the scan has ended.
+struct Handover {
+    bool ended = false;
+    std::int64_t position = 0;
+};
 
 // The scan of one opened film: the blocks, the row and the event rounds.
 class Scan {
@@ -49,16 +71,24 @@ public:
     // Runs until the end of the file, an abort, or the first accepted header
     // when only that is wanted. A read error propagates. Returns whether
     // the scan was aborted.
-    bool run(platform::FileStream& file)
+    bool run(platform::FileStream& file, std::int64_t size)
     {
         // The record holds what was found however the scan ends.
         const auto finishes = platform::onScopeExit([this] { this->finish(); });
-        mpegscan::BlockReader reader(file, g_readSize);
         // An abort, or the option unticked after a header was accepted, in
         // the last round: the next block is looked at, its position 0 only.
         state_.stopAtHeader = !progress_.countWholeFile();
         bool aborted = progress_.abortRequested();
         bool firstPositionOnly = aborted;
+        std::int64_t start = 0;
+        if (!firstPositionOnly && !state_.stopAtHeader && file.readsAtPositions() && size >= g_smallestFilm) {
+            const Handover h = runOnHelpers(file, size, aborted, firstPositionOnly);
+            if (h.ended)
+                return false;
+            start = h.position;
+            file.seek(start);
+        }
+        mpegscan::BlockReader reader(file, g_readSize, start);
         for (;;) {
             if (!firstPositionOnly)
                 reader.fillAhead();
@@ -101,6 +131,54 @@ public:
     }
 
 private:
+    // Walks the full blocks of chunks read and searched on helper threads,
+    // as the block reader would, up to a chunk that fell short (the file's
+    // end, a failed read), an abort or the option unticked after a header
+    // was found; the block reader takes over from there. Only the scan's
+    // own thread touches the record, the row and the events.
+    Handover runOnHelpers(platform::FileStream& file, std::int64_t size, bool& aborted, bool& firstPositionOnly)
+    {
+        const mpegscan::HelperReservation helpers(g_helpersWanted);
+        if (helpers.count() == 0 || helpers.count() < g_fewestHelpers)
+            return {};
+        std::optional<mpegscan::ChunkPipeline> pipeline;
+        try {
+            pipeline.emplace(file, size, g_chunkSize, helpers.count());
+        } catch (const std::bad_alloc&) {
+            return {}; // no room for the chunks: the block reader reads it all
+        }
+        mpegscan::ChunkPipeline& chunks = *pipeline;
+        std::int64_t next = 0; // the file position of the next block
+        while (const mpegscan::Chunk* c = chunks.next()) {
+            if (c->failed)
+                break;
+            auto from = static_cast<std::size_t>(next - c->start);
+            std::size_t cursor = 0;
+            for (;;) {
+                const mpegscan::WalkResult r = mpegscan::walkSearchedBlocks(
+                    c->bytes, from, chunks.span(), rounds_.blocksBeforeCheck(), cursor, state_);
+                if (r.blocks == 0)
+                    break;
+                from = r.nextBlock;
+                next = c->start + static_cast<std::int64_t>(from);
+                if (r.headerAccepted) {
+                    showHeader();
+                    if (state_.stopAtHeader)
+                        return {true, next};
+                }
+                if (rounds_.after(r.blocks)) {
+                    const std::int64_t end = c->start + static_cast<std::int64_t>(r.lastBlock + kBlockSize);
+                    eventRound(end, aborted, firstPositionOnly);
+                    if (firstPositionOnly)
+                        return {false, next};
+                }
+            }
+            if (from < chunks.span())
+                break;
+        }
+        return {false, next};
+    }
+
     void finish()
     {
         info_.Frames = state_.frames;
@@ -175,6 +253,16 @@ void setMpegEventRoundsForTesting(std::size_t everyBlocks)
     g_eventRoundsEvery = everyBlocks;
 }
 
+void setMpegHelpersForTesting(unsigned helpers, std::size_t chunkBytes, std::int64_t smallestFilm)
+{
+    const bool normal = helpers == 0;
+    g_helpersWanted = normal ? kNormalHelpers : helpers;
+    g_fewestHelpers = normal ? kNormalFewestHelpers : 1;
+    mpegscan::setHelperAllowance(normal ? 0 : helpers);
+    g_chunkSize = normal ? kNormalChunk : std::max(chunkBytes, kBlockSize);
+    g_smallestFilm = normal ? kNormalSmallestFilm : smallestFilm;
+}
+
 void scanMpeg(const std::string& path, FilmRow& row, TFilmInfo& info, ScanProgress& progress)
 {
     std::exception_ptr readError;
@@ -204,7 +292,7 @@ void scanMpeg(const std::string& path, FilmRow& row, TFilmInfo& info, ScanProgre
             if (size != 0)
                 progress.scanSizeKnown(size);
             try {
-                aborted = scan.run(*file);
+                aborted = scan.run(*file, size);
             } catch (const platform::Error&) {
                 readError = std::current_exception();
             }

@@ -36,3 +36,10 @@ void setMpegReadSizeForTesting(std::size_t bytes);
 // have a round after every n-th block instead (1: after every block, as one
 // read per block would). 0 restores the clock. Set it only while no scan runs.
 void setMpegEventRoundsForTesting(std::size_t everyBlocks);
+
+// Large films are read and searched on helper threads while the scan walks
+// the blocks, when at least two are free. A test can have helpers threads
+// (the process's allowance too), even one, chunks of chunkBytes (at least
+// 512) and films from smallestFilm bytes on; helpers 0 restores the normal
+// settings. Set it only while no scan runs.
+void setMpegHelpersForTesting(unsigned helpers, std::size_t chunkBytes, std::int64_t smallestFilm);

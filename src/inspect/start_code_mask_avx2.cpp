@@ -59,5 +59,10 @@ bool testBlockAvx2(const std::uint8_t* block, std::size_t got, bool firstPositio
     return testOneBlock<Avx2Mask>(block, got, firstPositionOnly, state);
 }
 
+std::size_t findStartCodesAvx2(const std::uint8_t* data, std::size_t limit, std::uint32_t* out)
+{
+    return collectStartCodes<Avx2Mask>(data, limit, out);
+}
+
 } // namespace mpegscan
 #endif

@@ -55,5 +55,10 @@ bool testBlockAvx512(const std::uint8_t* block, std::size_t got, bool firstPosit
     return testOneBlock<Avx512Mask>(block, got, firstPositionOnly, state);
 }
 
+std::size_t findStartCodesAvx512(const std::uint8_t* data, std::size_t limit, std::uint32_t* out)
+{
+    return collectStartCodes<Avx512Mask>(data, limit, out);
+}
+
 } // namespace mpegscan
 #endif

@@ -62,5 +62,10 @@ bool testBlockSse2(const std::uint8_t* block, std::size_t got, bool firstPositio
     return testOneBlock<Sse2Mask>(block, got, firstPositionOnly, state);
 }
 
+std::size_t findStartCodesSse2(const std::uint8_t* data, std::size_t limit, std::uint32_t* out)
+{
+    return collectStartCodes<Sse2Mask>(data, limit, out);
+}
+
 } // namespace mpegscan
 #endif

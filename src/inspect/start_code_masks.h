@@ -11,12 +11,15 @@ namespace mpegscan {
 #if defined(__x86_64__) || defined(__i386__)
 WalkResult walkFullBlocksSse2(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state);
 bool testBlockSse2(const std::uint8_t* block, std::size_t got, bool firstPositionOnly, ScanState& state);
+std::size_t findStartCodesSse2(const std::uint8_t* data, std::size_t limit, std::uint32_t* out);
 #endif
 #if defined(__x86_64__)
 WalkResult walkFullBlocksAvx2(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state);
 bool testBlockAvx2(const std::uint8_t* block, std::size_t got, bool firstPositionOnly, ScanState& state);
+std::size_t findStartCodesAvx2(const std::uint8_t* data, std::size_t limit, std::uint32_t* out);
 WalkResult walkFullBlocksAvx512(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state);
 bool testBlockAvx512(const std::uint8_t* block, std::size_t got, bool firstPositionOnly, ScanState& state);
+std::size_t findStartCodesAvx512(const std::uint8_t* data, std::size_t limit, std::uint32_t* out);
 #endif
 
 } // namespace mpegscan

@@ -1,5 +1,7 @@
 #include "platform/file_stream.h"
 
+#include "platform/error.h"
+
 namespace platform {
 namespace {
 FileOpener& opener()
@@ -8,6 +10,11 @@ FileOpener& opener()
     return o;
 }
 } // namespace
+
+std::size_t FileSource::readAt(std::int64_t, void*, std::size_t)
+{
+    throw Error("Filen kan inte läsas på en given position");
+}
 
 void setFileOpenerForTesting(FileOpener o)
 {
@@ -39,6 +46,16 @@ std::int64_t FileStream::position()
 std::int64_t FileStream::size()
 {
     return source_->size();
+}
+
+bool FileStream::readsAtPositions() const
+{
+    return source_->readsAtPositions();
+}
+
+std::size_t FileStream::readAt(std::int64_t position, void* buffer, std::size_t count)
+{
+    return source_->readAt(position, buffer, count);
 }
 
 } // namespace platform

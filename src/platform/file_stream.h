@@ -16,6 +16,13 @@ public:
     virtual void seek(std::int64_t position) = 0;
     virtual std::int64_t position() = 0;
     virtual std::int64_t size() = 0;
+
+    // Whether readAt() may be called, from several threads at once.
+    virtual bool readsAtPositions() const { return false; }
+    // Reads up to count bytes from position on, fewer at the end of the
+    // file. It may leave the stream's position anywhere: seek before the
+    // next read(). Raises Error where readsAtPositions() is false.
+    virtual std::size_t readAt(std::int64_t position, void* buffer, std::size_t count);
 };
 
 class FileStream {
@@ -31,6 +38,10 @@ public:
     void seek(std::int64_t position);
     std::int64_t position();
     std::int64_t size();
+
+    // Reads at a position, for threads that share the stream; see FileSource.
+    bool readsAtPositions() const;
+    std::size_t readAt(std::int64_t position, void* buffer, std::size_t count);
 
 private:
     std::unique_ptr<FileSource> source_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -78,47 +79,99 @@ void fyllTill(Bytes& b, std::size_t pos)
 
 // ---- Files in memory, optionally with a bad spot ----
 
+// What the files in memory were asked for.
+struct ReadCounts {
+    std::atomic<int> atPositions{0}; // reads at a position, by helper threads
+};
+
 class MinnesFil final : public platform::FileSource {
 public:
-    MinnesFil(std::shared_ptr<const Bytes> data, std::int64_t fel) : data_(std::move(data)), fel_(fel) {}
+    MinnesFil(std::shared_ptr<const Bytes> data, std::int64_t fel, bool failsOnlyAtPositions,
+              std::shared_ptr<ReadCounts> counts)
+        : data_(std::move(data)), fel_(fel), failsOnlyAtPositions_(failsOnlyAtPositions), counts_(std::move(counts))
+    {
+    }
     std::size_t read(void* buffer, std::size_t count) override
     {
-        const auto size = static_cast<std::int64_t>(data_->size());
-        const std::int64_t end = std::min<std::int64_t>(pos_ + static_cast<std::int64_t>(count), size);
-        if (fel_ >= 0 && pos_ <= fel_ && fel_ < end)
-            throw platform::Error("Kan inte läsa filen: in- eller utmatningsfel");
-        if (end <= pos_)
-            return 0;
-        std::memcpy(buffer, data_->data() + pos_, static_cast<std::size_t>(end - pos_));
-        const auto n = static_cast<std::size_t>(end - pos_);
-        pos_ = end;
+        const std::size_t n = copy(pos_, buffer, count, !failsOnlyAtPositions_);
+        pos_ += static_cast<std::int64_t>(n);
         return n;
     }
     void seek(std::int64_t position) override { pos_ = position; }
     std::int64_t position() override { return pos_; }
     std::int64_t size() override { return static_cast<std::int64_t>(data_->size()); }
+    bool readsAtPositions() const override { return true; }
+    std::size_t readAt(std::int64_t position, void* buffer, std::size_t count) override
+    {
+        ++counts_->atPositions;
+        pos_ = -1; // as a read at a position may leave it
+        return copy(position, buffer, count, true);
+    }
 
 private:
+    std::size_t copy(std::int64_t from, void* buffer, std::size_t count, bool mayFail) const
+    {
+        const auto size = static_cast<std::int64_t>(data_->size());
+        const std::int64_t end = std::min<std::int64_t>(from + static_cast<std::int64_t>(count), size);
+        if (mayFail && fel_ >= 0 && from <= fel_ && fel_ < end)
+            throw platform::Error("Kan inte läsa filen: in- eller utmatningsfel");
+        if (end <= from)
+            return 0;
+        std::memcpy(buffer, data_->data() + from, static_cast<std::size_t>(end - from));
+        return static_cast<std::size_t>(end - from);
+    }
+
     std::shared_ptr<const Bytes> data_;
     std::int64_t fel_;
+    bool failsOnlyAtPositions_;
+    std::shared_ptr<ReadCounts> counts_;
     std::int64_t pos_ = 0;
 };
 
 // Every file opened while it lives reads `data`; a read that touches byte
-// `fel` fails.
+// `fel` fails (only a read at a position, by a helper thread, when
+// failsOnlyAtPositions).
 class MinnesFiler {
 public:
-    explicit MinnesFiler(const Bytes& data, std::int64_t fel = -1)
+    explicit MinnesFiler(const Bytes& data, std::int64_t fel = -1, bool failsOnlyAtPositions = false)
     {
         auto shared = std::make_shared<const Bytes>(data);
-        platform::setFileOpenerForTesting([shared, fel](const std::string&) {
-            return std::make_unique<MinnesFil>(shared, fel);
+        auto counts = counts_;
+        platform::setFileOpenerForTesting([shared, fel, failsOnlyAtPositions, counts](const std::string&) {
+            return std::make_unique<MinnesFil>(shared, fel, failsOnlyAtPositions, counts);
         });
     }
     ~MinnesFiler() { platform::setFileOpenerForTesting({}); }
     MinnesFiler(const MinnesFiler&) = delete;
     MinnesFiler& operator=(const MinnesFiler&) = delete;
+    int readsAtPositions() const { return counts_->atPositions; }
+
+private:
+    std::shared_ptr<ReadCounts> counts_ = std::make_shared<ReadCounts>();
 };
+
+// ---- Helper threads ----
+
+// How a film is read: on the scan's thread alone (helpers 0), or in chunks
+// on helper threads from the first byte on.
+struct HelperSetting {
+    unsigned helpers;
+    std::size_t chunk;
+};
+
+const HelperSetting kAlone{0, 0};
+const HelperSetting kHelperSettings[] = {{1, 512}, {2, 1536}, {3, 4096}, {2, std::size_t(1) << 20}};
+
+void useHelpers(const HelperSetting& h)
+{
+    setMpegHelpersForTesting(h.helpers, h.chunk, 0);
+}
+
+std::string describe(const HelperSetting& h)
+{
+    return h.helpers == 0 ? "alone"
+                          : std::to_string(h.helpers) + " helpers, chunks of " + std::to_string(h.chunk);
+}
 
 // ---- What a scan shows ----
 
@@ -145,6 +198,7 @@ protected:
     {
         setMpegReadSizeForTesting(0);
         setMpegEventRoundsForTesting(1);
+        setMpegHelpersForTesting(0, 0, 0);
         mpegscan::useFastestSearch();
         platform::setFileOpenerForTesting({});
     }
@@ -441,9 +495,15 @@ TEST_F(MpegScannerTest, FilmStillBeingWrittenIsReadAsItGrows)
     fyll(mer, 500);
     bild(mer);
     fyllTill(mer, 1000);
-    for (const std::size_t lasstorlek : {std::size_t(0), std::size_t(512), std::size_t(4096)}) {
+    struct Case {
+        std::size_t lasstorlek;
+        HelperSetting helpers;
+    };
+    for (const Case c : {Case{0, kAlone}, Case{512, kAlone}, Case{4096, kAlone}, Case{0, {1, 512}}, Case{0, {2, 4096}}}) {
+        const std::size_t lasstorlek = c.lasstorlek;
         setMpegReadSizeForTesting(lasstorlek);
-        const std::string namn = "reads of " + std::to_string(lasstorlek);
+        useHelpers(c.helpers);
+        const std::string namn = "reads of " + std::to_string(lasstorlek) + ", " + describe(c.helpers);
         const std::vector<Handelse> vaxer = {{1, Handelse::Vaxer, mer}};
         const Utfall u = skanna(b, true, vaxer);
         EXPECT_EQ(u.matare, (std::vector<std::int64_t>{512, 1024, 1536, 1600, 1600})) << namn;
@@ -478,25 +538,63 @@ TEST_F(MpegScannerTest, ReadErrorEndsTheScanCleanlyAndIsReported)
     struct Case {
         std::int64_t fel;
         std::size_t lasstorlek;
+        HelperSetting helpers;
     };
-    for (const Case c : {Case{20000, 0}, Case{20000, 512}, Case{20000, 5000}, Case{3, 0}, Case{511, 512}}) {
+    for (const Case c : {Case{20000, 0, kAlone}, Case{20000, 512, kAlone}, Case{20000, 5000, kAlone},
+                         Case{3, 0, kAlone}, Case{511, 512, kAlone}, Case{20000, 0, {2, 4096}},
+                         Case{3, 0, {1, 512}}, Case{511, 0, {3, 1536}}, Case{43000, 0, {2, 1536}}}) {
         setMpegReadSizeForTesting(c.lasstorlek);
+        useHelpers(c.helpers);
         Utfall u;
         {
             MinnesFiler filer(b, c.fel);
             u = skanna("minne.mpg");
         }
-        const std::string namn = "error at " + std::to_string(c.fel) + ", reads of " + std::to_string(c.lasstorlek);
+        const std::string namn = "error at " + std::to_string(c.fel) + ", reads of " + std::to_string(c.lasstorlek) +
+                                 ", " + describe(c.helpers);
         EXPECT_TRUE(u.fel) << namn;
         EXPECT_EQ(u.rad[3], "Avbruten") << namn;
         jamfor(u, referens(b, true, {}, c.fel), namn);
     }
     setMpegReadSizeForTesting(0);
+    setMpegHelpersForTesting(0, 0, 0);
     // The next scan is not affected.
     const Utfall hel = skanna(b);
     EXPECT_FALSE(hel.fel);
     EXPECT_EQ(hel.rad[3], "");
     jamfor(hel, referens(b, true), "after the error");
+}
+
+// Helper threads read and search the film in chunks; a chunk they could not
+// read is read by the scan itself, which raises the error only if it lasts.
+// Escape leaves what lies beyond the chunks already taken unread.
+TEST_F(MpegScannerTest, HelperThreadsReadAheadAndGiveWayOnFailureAndEscape)
+{
+    Bytes b;
+    sekvenshuvud(b, {});
+    for (int i = 0; i < 4000; ++i) {
+        fyll(b, 250);
+        bild(b);
+    }
+    const Utfall hel = referens(b, true);
+    for (const HelperSetting& h : kHelperSettings) {
+        useHelpers(h);
+        for (const std::int64_t fel : {std::int64_t(-1), std::int64_t(0), std::int64_t(5000), std::int64_t(700000)}) {
+            const std::string namn = describe(h) + ", helpers fail at " + std::to_string(fel);
+            MinnesFiler filer(b, fel, true);
+            jamfor(skanna("minne.mpg"), hel, namn);
+            EXPECT_GT(filer.readsAtPositions(), 0) << namn;
+        }
+    }
+
+    // Chunks of 4 KiB in a film of a thousand: Escape in the second round.
+    const HelperSetting small{3, 4096};
+    useHelpers(small);
+    const std::vector<Handelse> escape{{2, Handelse::Escape}};
+    MinnesFiler filer(b);
+    jamfor(skanna("minne.mpg", true, escape), referens(b, true, escape), "escape");
+    EXPECT_GT(filer.readsAtPositions(), 0);
+    EXPECT_LE(filer.readsAtPositions(), static_cast<int>(2 * small.helpers + 2 + small.helpers));
 }
 
 TEST_F(MpegScannerTest, GaugeCountsBeyondFourGigabytes)
@@ -665,21 +763,31 @@ Bytes slumpstrom(std::mt19937& rng, std::size_t langd)
 TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnCraftedStreams)
 {
     const std::vector<Fall> fall = konstrueradeFall();
-    for (const mpegscan::Search sok : mpegscan::availableSearches()) {
-        mpegscan::useSearchForTesting(sok);
-        for (const std::size_t lasstorlek : {std::size_t(0), std::size_t(512), std::size_t(700)}) {
-            setMpegReadSizeForTesting(lasstorlek);
-            for (const int rundor : {1, 3}) {
-                setMpegEventRoundsForTesting(static_cast<std::size_t>(rundor));
-                for (const Fall& f : fall) {
-                    const std::string namn = f.namn + ", " + mpegscan::searchName(sok) + ", reads of " +
-                                             std::to_string(lasstorlek) + ", rounds every " + std::to_string(rundor);
-                    MinnesFiler filer(f.data);
-                    jamfor(skanna("minne.mpg", true), referens(f.data, true, {}, -1, rundor), namn);
-                    jamfor(skanna("minne.mpg", false), referens(f.data, false, {}, -1, rundor), namn + ", unticked");
+    std::vector<HelperSetting> helpers{kAlone};
+    helpers.insert(helpers.end(), std::begin(kHelperSettings), std::end(kHelperSettings));
+    for (const HelperSetting& h : helpers) {
+        useHelpers(h);
+        for (const mpegscan::Search sok : mpegscan::availableSearches()) {
+            mpegscan::useSearchForTesting(sok);
+            // With helpers the reads' size matters only at the file's end.
+            for (const std::size_t lasstorlek : {std::size_t(0), std::size_t(512), std::size_t(700)}) {
+                if (h.helpers != 0 && lasstorlek == 512)
+                    continue;
+                setMpegReadSizeForTesting(lasstorlek);
+                for (const int rundor : {1, 3}) {
+                    setMpegEventRoundsForTesting(static_cast<std::size_t>(rundor));
+                    for (const Fall& f : fall) {
+                        const std::string namn = f.namn + ", " + mpegscan::searchName(sok) + ", reads of " +
+                                                 std::to_string(lasstorlek) + ", rounds every " +
+                                                 std::to_string(rundor) + ", " + describe(h);
+                        MinnesFiler filer(f.data);
+                        jamfor(skanna("minne.mpg", true), referens(f.data, true, {}, -1, rundor), namn);
+                        jamfor(skanna("minne.mpg", false), referens(f.data, false, {}, -1, rundor),
+                               namn + ", unticked");
+                    }
+                    if (HasFailure())
+                        return;
                 }
-                if (HasFailure())
-                    return;
             }
         }
     }
@@ -695,7 +803,10 @@ TEST_F(MpegScannerTest, MatchesBlockByBlockScanAcrossReadSeams)
         mpegscan::useSearchForTesting(sok);
         for (const std::size_t saum : {std::size_t(16384), kMiB}) {
             setMpegReadSizeForTesting(saum == kMiB ? 0 : saum);
+            // The seams between the helpers' chunks lie where those between reads do.
+            for (const HelperSetting& h : {kAlone, HelperSetting{2, saum}})
             for (const int steg : {0, 5}) {
+                useHelpers(h);
                 for (int off = -16; off <= 16; ++off) {
                     Bytes b;
                     bild(b);
@@ -720,7 +831,7 @@ TEST_F(MpegScannerTest, MatchesBlockByBlockScanAcrossReadSeams)
 
                     const std::string namn = std::string(mpegscan::searchName(sok)) + ", seam " +
                                              std::to_string(saum) + ", step backs " + std::to_string(steg) +
-                                             ", picture at " + std::to_string(off);
+                                             ", picture at " + std::to_string(off) + ", " + describe(h);
                     MinnesFiler filer(b);
                     jamfor(skanna("minne.mpg", true), referens(b, true), namn);
                     if (HasFailure())
@@ -750,7 +861,9 @@ TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnRandomStreams)
         const std::int64_t fel = rng() % 8 == 0 ? static_cast<std::int64_t>(rng() % (langd + 1)) : -1;
         const std::size_t lasstorlek = lasstorlekar[rng() % std::size(lasstorlekar)];
         const mpegscan::Search sok = sokningar[rng() % sokningar.size()];
+        const HelperSetting h = rng() % 3 == 0 ? kAlone : kHelperSettings[rng() % std::size(kHelperSettings)];
 
+        useHelpers(h);
         setMpegReadSizeForTesting(lasstorlek);
         setMpegEventRoundsForTesting(static_cast<std::size_t>(rundor));
         mpegscan::useSearchForTesting(sok);
@@ -758,7 +871,7 @@ TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnRandomStreams)
         const Utfall u = skanna("minne.mpg", cmpeg, handelser);
         jamfor(u, referens(data, cmpeg, handelser, fel, rundor),
                "stream " + std::to_string(i) + " of " + std::to_string(langd) + " bytes, " +
-                   mpegscan::searchName(sok) + ", rounds every " + std::to_string(rundor));
+                   mpegscan::searchName(sok) + ", rounds every " + std::to_string(rundor) + ", " + describe(h));
         if (HasFailure())
             break;
     }
@@ -824,9 +937,12 @@ TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnEveryFixture)
     for (const auto& entry : std::filesystem::directory_iterator(KLIPPVY_FIXTURES)) {
         const std::string text = testsupport::readFile(entry.path().string());
         const Bytes data(text.begin(), text.end());
+        for (const HelperSetting& h : {kAlone, HelperSetting{2, 4096}})
         for (const mpegscan::Search sok : mpegscan::availableSearches()) {
+            useHelpers(h);
             mpegscan::useSearchForTesting(sok);
-            const std::string namn = entry.path().filename().string() + ", " + mpegscan::searchName(sok);
+            const std::string namn =
+                entry.path().filename().string() + ", " + mpegscan::searchName(sok) + ", " + describe(h);
             jamfor(skanna(entry.path().string(), true), referens(data, true), namn);
             jamfor(skanna(entry.path().string(), false), referens(data, false), namn + ", unticked");
         }

@@ -43,6 +43,7 @@ public:
         // would wait in a read until data arrive, so it stays non-blocking
         // and a read that would wait fails instead.
         if (S_ISBLK(st.st_mode) || st.st_size > 0) {
+            positional_ = true;
             const int flags = ::fcntl(fd_, F_GETFL);
             if (flags >= 0)
                 ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
@@ -54,20 +55,18 @@ public:
 
     std::size_t read(void* buffer, std::size_t count) override
     {
-        auto* out = static_cast<char*>(buffer);
-        std::size_t done = 0;
-        while (done < count) {
-            const ssize_t n = ::read(fd_, out + done, count - done);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail("Kan inte läsa filen", path_, errno);
-            }
-            if (n == 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        return done;
+        return readAll(buffer, count, [this](char* to, std::size_t n, std::size_t) { return ::read(fd_, to, n); });
+    }
+
+    bool readsAtPositions() const override { return positional_; }
+
+    std::size_t readAt(std::int64_t position, void* buffer, std::size_t count) override
+    {
+        if (!positional_)
+            return FileSource::readAt(position, buffer, count);
+        return readAll(buffer, count, [this, position](char* to, std::size_t n, std::size_t done) {
+            return ::pread(fd_, to, n, static_cast<off_t>(position) + static_cast<off_t>(done));
+        });
     }
 
     void seek(std::int64_t position) override
@@ -101,8 +100,30 @@ public:
     }
 
 private:
+    // Calls readSome(to, bytes, done) until count bytes are read or the
+    // file ends; a signal's interruption is no failure.
+    template <class ReadSome>
+    std::size_t readAll(void* buffer, std::size_t count, ReadSome readSome)
+    {
+        auto* out = static_cast<char*>(buffer);
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t n = readSome(out + done, count - done, done);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail("Kan inte läsa filen", path_, errno);
+            }
+            if (n == 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        return done;
+    }
+
     std::string path_;
     int fd_ = -1;
+    bool positional_ = false; // a regular file with a size, or a block device
 };
 
 } // namespace

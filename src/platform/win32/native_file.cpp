@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/error.h"
 #include "platform/file_stream.h"
@@ -42,22 +43,17 @@ public:
 
     std::size_t read(void* buffer, std::size_t count) override
     {
-        auto* out = static_cast<char*>(buffer);
-        std::size_t done = 0;
-        while (done < count) {
-            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
-            DWORD got = 0;
-            if (!::ReadFile(handle_, out + done, chunk, &got, nullptr)) {
-                const DWORD error = ::GetLastError();
-                if (error == ERROR_HANDLE_EOF)
-                    break;
-                fail("Kan inte läsa filen", path_, error);
-            }
-            if (got == 0)
-                break;
-            done += got;
-        }
-        return done;
+        return readAll(buffer, count, nullptr);
+    }
+
+    bool readsAtPositions() const override { return true; }
+
+    // ReadFile at an offset on a handle opened for plain reads: each call
+    // is complete when it returns, and calls from several threads are
+    // allowed; it also moves the file pointer, which read() callers seek.
+    std::size_t readAt(std::int64_t position, void* buffer, std::size_t count) override
+    {
+        return readAll(buffer, count, &position);
     }
 
     void seek(std::int64_t position) override
@@ -87,6 +83,34 @@ public:
     }
 
 private:
+    // Reads until count bytes are read or the file ends: from the file
+    // pointer, or from *position on.
+    std::size_t readAll(void* buffer, std::size_t count, const std::int64_t* position)
+    {
+        auto* out = static_cast<char*>(buffer);
+        std::size_t done = 0;
+        while (done < count) {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+            OVERLAPPED at{};
+            if (position != nullptr) {
+                const auto offset = static_cast<std::uint64_t>(*position) + done;
+                at.Offset = static_cast<DWORD>(offset);
+                at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+            }
+            DWORD got = 0;
+            if (!::ReadFile(handle_, out + done, chunk, &got, position != nullptr ? &at : nullptr)) {
+                const DWORD error = ::GetLastError();
+                if (error == ERROR_HANDLE_EOF)
+                    break;
+                fail("Kan inte läsa filen", path_, error);
+            }
+            if (got == 0)
+                break;
+            done += got;
+        }
+        return done;
+    }
+
     std::string path_;
     HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
