@@ -104,7 +104,7 @@ public:
     std::size_t readAt(std::int64_t position, void* buffer, std::size_t count) override
     {
         ++counts_->atPositions;
-        pos_ = -1; // as a read at a position may leave it
+        pos_ = -1; // as a read at a position may leave it (on Windows)
         return copy(position, buffer, count, true);
     }
 
@@ -125,7 +125,7 @@ private:
     std::int64_t fel_;
     bool failsOnlyAtPositions_;
     std::shared_ptr<ReadCounts> counts_;
-    std::int64_t pos_ = 0;
+    std::atomic<std::int64_t> pos_{0};
 };
 
 // Every file opened while it lives reads `data`; a read that touches byte
