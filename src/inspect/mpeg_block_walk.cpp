@@ -2,6 +2,7 @@
 // builds for each instruction set by what the processor has.
 #include "inspect/mpeg_block_walk.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "inspect/mpeg_block_walk_template.h"
@@ -34,12 +35,37 @@ struct PortableMask {
     }
 
     static bool blockHint(const std::uint8_t*, bool) { return true; }
+
+    // A set top bit in each byte of the word that is 00.
+    static std::uint64_t zeroBytes(std::uint64_t word)
+    {
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+        return ~(((word & kLow7) + kLow7) | word | kLow7);
+    }
+
+    static std::uint64_t zeroTriples(const std::uint8_t* p)
+    {
+        std::uint64_t mask = 0;
+        for (int w = 0; w < 64; w += 8) {
+            std::uint64_t a;
+            std::uint64_t b;
+            std::uint64_t c;
+            std::memcpy(&a, p + w, sizeof a);
+            std::memcpy(&b, p + w + 1, sizeof b);
+            std::memcpy(&c, p + w + 2, sizeof c);
+            // The top bits of the zero bytes, gathered into the byte's position.
+            const std::uint64_t z = zeroBytes(a | b | c) >> 7;
+            mask |= ((z * 0x0102040810204080ull) >> 56) << w;
+        }
+        return mask;
+    }
 };
 
 struct Implementation {
     WalkResult (*walk)(const std::uint8_t*, std::size_t, std::size_t, ScanState&);
     bool (*test)(const std::uint8_t*, std::size_t, bool, ScanState&);
     std::size_t (*find)(const std::uint8_t*, std::size_t, std::uint32_t*);
+    std::size_t (*zeros)(const std::uint8_t*, std::size_t, std::uint32_t*);
 };
 
 WalkResult walkPortable(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state)
@@ -57,17 +83,22 @@ std::size_t findPortable(const std::uint8_t* data, std::size_t limit, std::uint3
     return collectStartCodes<PortableMask>(data, limit, out);
 }
 
+std::size_t zerosPortable(const std::uint8_t* data, std::size_t limit, std::uint32_t* runs)
+{
+    return collectZeroTriples<PortableMask>(data, limit, runs);
+}
+
 Implementation implementation(Search search)
 {
     switch (search) {
 #if defined(__x86_64__) || defined(__i386__)
-    case Search::Sse2: return {walkFullBlocksSse2, testBlockSse2, findStartCodesSse2};
+    case Search::Sse2: return {walkFullBlocksSse2, testBlockSse2, findStartCodesSse2, findZeroTriplesSse2};
 #endif
 #if defined(__x86_64__)
-    case Search::Avx2: return {walkFullBlocksAvx2, testBlockAvx2, findStartCodesAvx2};
-    case Search::Avx512: return {walkFullBlocksAvx512, testBlockAvx512, findStartCodesAvx512};
+    case Search::Avx2: return {walkFullBlocksAvx2, testBlockAvx2, findStartCodesAvx2, findZeroTriplesAvx2};
+    case Search::Avx512: return {walkFullBlocksAvx512, testBlockAvx512, findStartCodesAvx512, findZeroTriplesAvx512};
 #endif
-    default: return {walkPortable, testPortable, findPortable};
+    default: return {walkPortable, testPortable, findPortable, zerosPortable};
     }
 }
 
@@ -107,24 +138,49 @@ std::size_t findStartCodes(const std::uint8_t* data, std::size_t limit, std::uin
     return g_implementation.find(data, limit, out);
 }
 
+std::size_t findZeroTriples(const std::uint8_t* data, std::size_t limit, std::uint32_t* runs)
+{
+    return g_implementation.zeros(data, limit, runs);
+}
+
 WalkResult walkSearchedBlocks(const SearchedBytes& bytes, std::size_t from, std::size_t startsBefore,
-                              std::size_t maxBlocks, std::size_t& cursor, ScanState& state)
+                              std::size_t maxBlocks, SearchCursor& cursor, ScanState& state)
 {
     WalkResult r;
     std::size_t s = from;
-    std::size_t i = cursor;
+    std::size_t code = cursor.code;
+    std::size_t run = cursor.run;
     const std::uint32_t* codes = bytes.codes;
-    while (r.blocks < maxBlocks && s < startsBefore && bytes.size - s >= kBlockSize) {
-        const std::uint8_t* b = bytes.data + s;
+    const std::uint32_t* runs = bytes.zeroRuns;
+    // Blocks that begin before this may be walked (a whole block in the bytes).
+    const std::size_t end = bytes.size < kBlockSize ? 0 : std::min(startsBefore, bytes.size - kBlockSize + 1);
+    while (r.blocks < maxBlocks && s < end) {
+        // Codes before the block lie in the untested end of the one before;
+        // a run that ends before the block's last three bytes is behind it.
+        while (code < bytes.codeCount && codes[code] < s)
+            ++code;
+        while (run < bytes.zeroRunCount && runs[2 * run + 1] <= s + 509)
+            ++run;
+        // The blocks up to the next code in a tested range or the next run
+        // under a block's last three bytes test nothing and step 512.
+        std::size_t plainBefore = end;
+        if (code < bytes.codeCount)
+            plainBefore = std::min<std::size_t>(plainBefore, codes[code] < kTestedInFullBlock ? 0 : codes[code] - kTestedInFullBlock + 1);
+        if (run < bytes.zeroRunCount)
+            plainBefore = std::min<std::size_t>(plainBefore, runs[2 * run] < 509 ? 0 : runs[2 * run] - 509);
+        if (plainBefore > s) {
+            const std::size_t plain = std::min((plainBefore - s + kBlockSize - 1) / kBlockSize, maxBlocks - r.blocks);
+            r.blocks += plain;
+            s += plain * kBlockSize;
+            r.lastBlock = s - kBlockSize;
+            continue;
+        }
         ++r.blocks;
         r.lastBlock = s;
-        // Codes before the block lie in the untested end of the one before.
-        while (i < bytes.codeCount && codes[i] < s)
-            ++i;
         bool accepted = false;
         std::size_t resume = s;
-        for (const std::size_t tested = s + kTestedInFullBlock; i < bytes.codeCount && codes[i] < tested; ++i) {
-            const std::size_t x = codes[i];
+        for (const std::size_t tested = s + kTestedInFullBlock; code < bytes.codeCount && codes[code] < tested; ++code) {
+            const std::size_t x = codes[code];
             if (x < resume)
                 continue;
             const bool wasFound = state.headerFound;
@@ -135,16 +191,18 @@ WalkResult walkSearchedBlocks(const SearchedBytes& bytes, std::size_t from, std:
                     break;
             }
         }
-        if (__builtin_expect((b[509] | b[510] | b[511]) != 0, 1))
-            s += kBlockSize;
-        else
+        // Three zero bytes at the block's end: the run holds position s + 509.
+        if (run < bytes.zeroRunCount && runs[2 * run] <= s + 509)
             s += kBlockSize - 3;
+        else
+            s += kBlockSize;
         if (accepted) {
             r.headerAccepted = true;
             break;
         }
     }
-    cursor = i;
+    cursor.code = code;
+    cursor.run = run;
     r.nextBlock = r.blocks == 0 ? from : s;
     return r;
 }

@@ -66,21 +66,36 @@ bool testBlock(const std::uint8_t* block, std::size_t got, bool firstPositionOnl
 // room for limit / 3 + 1. Needs kReadSlack readable bytes after data + limit.
 std::size_t findStartCodes(const std::uint8_t* data, std::size_t limit, std::uint32_t* out);
 
-// A piece of the file whose start codes were found beforehand, by
-// findStartCodes() over all of it that a block can test.
+// Writes the runs of positions x < limit at which data[x], data[x+1] and
+// data[x+2] are all 00 to runs, as pairs of offsets [begin, end) in
+// ascending order, and returns how many: runs needs room for limit + 2
+// offsets. Needs kReadSlack readable bytes after data + limit.
+std::size_t findZeroTriples(const std::uint8_t* data, std::size_t limit, std::uint32_t* runs);
+
+// A piece of the file searched beforehand over all of it that a block can
+// test: its start codes (findStartCodes) and its runs of three zero bytes
+// (findZeroTriples), which tell where a block ends in 00 00 00. The walk
+// then needs the bytes only at the codes.
 struct SearchedBytes {
     const std::uint8_t* data = nullptr;
-    std::size_t size = 0;                // bytes at data
-    const std::uint32_t* codes = nullptr; // offsets into data, ascending
+    std::size_t size = 0;                   // bytes at data
+    const std::uint32_t* codes = nullptr;   // offsets into data, ascending
     std::size_t codeCount = 0;
+    const std::uint32_t* zeroRuns = nullptr; // pairs [begin, end), ascending
+    std::size_t zeroRunCount = 0;
+};
+
+// Where a walk over one SearchedBytes has got to in its lists.
+struct SearchCursor {
+    std::size_t code = 0;
+    std::size_t run = 0;
 };
 
 // As walkFullBlocks(), over the full blocks that begin at offset from of
-// the bytes and before offset startsBefore, with the start codes already
-// found. cursor is an index into the codes kept by the caller between the
-// calls for one piece (0 at its first); it only moves forward.
+// the bytes and before offset startsBefore. The cursor is kept by the
+// caller between the calls for one piece (zero at its first).
 WalkResult walkSearchedBlocks(const SearchedBytes& bytes, std::size_t from, std::size_t startsBefore,
-                              std::size_t maxBlocks, std::size_t& cursor, ScanState& state);
+                              std::size_t maxBlocks, SearchCursor& cursor, ScanState& state);
 
 // The instruction sets the search can use. The fastest the processor has is
 // taken unless a test or a benchmark asks for another, only while no scan runs.

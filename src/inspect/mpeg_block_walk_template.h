@@ -12,7 +12,10 @@
 //   static bool blockHint(const std::uint8_t* b, bool picturesOnly);
 // false only when no position of [0, 500) of the block at b can begin such
 // a code: no pair 01 00 (or, unless picturesOnly, 01 B3) starts at b[2] to
-// b[501]. It may read up to 579 bytes from b.
+// b[501]. It may read up to 579 bytes from b. And
+//   static std::uint64_t zeroTriples(const std::uint8_t* p);
+// whose bit i is set when p[i], p[i+1] and p[i+2] are 00. It may read up
+// to 66 bytes from p.
 #include <cstddef>
 #include <cstdint>
 
@@ -151,6 +154,36 @@ inline std::size_t collectStartCodes(const std::uint8_t* data, std::size_t limit
             m &= m - 1;
         }
     }
+    return n;
+}
+
+// Writes the runs of positions x < limit at which data[x..x+2] are all
+// zero to runs, as pairs of offsets [begin, end), in ascending order, and
+// returns how many: runs needs room for limit + 2 offsets. Reads up to
+// limit + 66 bytes.
+template <class Mask>
+inline std::size_t collectZeroTriples(const std::uint8_t* data, std::size_t limit, std::uint32_t* runs)
+{
+    std::size_t n = 0;
+    bool open = false;
+    for (std::size_t c = 0; c < limit; c += 64) {
+        std::uint64_t t = Mask::zeroTriples(data + c);
+        if (limit - c < 64)
+            t &= (std::uint64_t(1) << (limit - c)) - 1;
+        if (t == (open ? ~std::uint64_t(0) : 0))
+            continue;
+        // Where a run begins or ends, in order: they alternate.
+        const std::uint64_t before = t << 1 | (open ? 1 : 0);
+        for (std::uint64_t edges = t ^ before; edges != 0; edges &= edges - 1) {
+            const auto at = static_cast<std::uint32_t>(c + static_cast<std::size_t>(__builtin_ctzll(edges)));
+            runs[2 * n + (open ? 1 : 0)] = at;
+            if (open)
+                ++n;
+            open = !open;
+        }
+    }
+    if (open)
+        runs[2 * n++ + 1] = static_cast<std::uint32_t>(limit);
     return n;
 }
 

@@ -8,10 +8,12 @@
 namespace mpegscan {
 namespace {
 
-// The start codes are found in pieces of this size, into a buffer of the
-// most a piece can hold, and appended to the chunk's list from there.
+// The start codes and the runs of zero bytes are found in pieces of this
+// size, which stay in the processor's nearest cache between the two
+// searches, into a buffer of the most a piece can hold, and appended to the
+// chunk's lists from there.
 constexpr std::size_t kSearchPiece = 16384;
-constexpr std::size_t kPieceCodes = kSearchPiece / 3 + 1;
+constexpr std::size_t kFoundInPiece = kSearchPiece + 2;
 // Positions a block can test lie before its 500th byte.
 constexpr std::size_t kTestedInFullBlock = kBlockSize - 12;
 
@@ -34,6 +36,7 @@ ChunkPipeline::ChunkPipeline(platform::FileStream& file, std::int64_t size, std:
 {
     for (std::size_t k = 0; k < slots_.size(); ++k) {
         slots_[k].bytes.reset(new std::uint8_t[span_ + kBlockSize + kReadSlack]);
+        slots_[k].found.reset(new std::uint32_t[kFoundInPiece]);
         slots_[k].turn = k;
     }
     for (unsigned k = 0; k < helpers; ++k) {
@@ -108,19 +111,30 @@ void ChunkPipeline::fill(Slot& slot, std::int64_t start)
     c.start = start;
     c.failed = false;
     slot.codes.clear();
+    slot.zeroRuns.clear();
     std::uint8_t* data = slot.bytes.get();
+    std::uint32_t* found = slot.found.get();
     std::size_t got = 0;
     try {
         got = file_.readAt(start, data, span_ + kBlockSize);
         std::memset(data + got, 0, kReadSlack);
-        // Every position a block beginning in the chunk tests, that the
-        // bytes read hold with its code's fourth byte.
-        const std::size_t limit = got < 4 ? 0 : std::min(got - 3, span_ + kTestedInFullBlock);
-        std::uint32_t found[kPieceCodes];
-        for (std::size_t at = 0; at < limit; at += kSearchPiece) {
-            const std::size_t n = findStartCodes(data + at, std::min(kSearchPiece, limit - at), found);
-            for (std::size_t k = 0; k < n; ++k)
-                slot.codes.push_back(static_cast<std::uint32_t>(at + found[k]));
+        // Every position a block beginning in the chunk tests, as far as
+        // the bytes read hold a code's four bytes; and every end of three
+        // bytes they hold.
+        const std::size_t codeLimit = got < 4 ? 0 : std::min(got - 3, span_ + kTestedInFullBlock);
+        const std::size_t zeroLimit = got < 3 ? 0 : got - 2;
+        for (std::size_t at = 0; at < std::max(codeLimit, zeroLimit); at += kSearchPiece) {
+            if (at < codeLimit) {
+                const std::size_t n = findStartCodes(data + at, std::min(kSearchPiece, codeLimit - at), found);
+                for (std::size_t k = 0; k < n; ++k)
+                    slot.codes.push_back(static_cast<std::uint32_t>(at + found[k]));
+            }
+            if (at < zeroLimit) {
+                const std::size_t n = findZeroTriples(data + at, std::min(kSearchPiece, zeroLimit - at), found);
+                // A run across the seam of two pieces stays two runs.
+                for (std::size_t k = 0; k < 2 * n; ++k)
+                    slot.zeroRuns.push_back(static_cast<std::uint32_t>(at + found[k]));
+            }
         }
     } catch (...) {
         // A failed read or a full memory: the walk reads from here itself,
@@ -132,6 +146,8 @@ void ChunkPipeline::fill(Slot& slot, std::int64_t start)
     c.bytes.size = got;
     c.bytes.codes = slot.codes.data();
     c.bytes.codeCount = slot.codes.size();
+    c.bytes.zeroRuns = slot.zeroRuns.data();
+    c.bytes.zeroRunCount = slot.zeroRuns.size() / 2;
 }
 
 HelperReservation::HelperReservation(unsigned wanted) : count_(0)

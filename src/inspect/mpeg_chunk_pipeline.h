@@ -50,7 +50,9 @@ private:
     struct Slot {
         Chunk chunk;
         std::unique_ptr<std::uint8_t[]> bytes;
+        std::unique_ptr<std::uint32_t[]> found; // what the search of one piece finds
         std::vector<std::uint32_t> codes;
+        std::vector<std::uint32_t> zeroRuns;
         std::mutex mutex;
         std::condition_variable changed;
         std::size_t turn = 0; // the chunk it takes next

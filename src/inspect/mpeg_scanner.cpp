@@ -153,7 +153,7 @@ private:
             if (c->failed)
                 break;
             auto from = static_cast<std::size_t>(next - c->start);
-            std::size_t cursor = 0;
+            mpegscan::SearchCursor cursor;
             for (;;) {
                 const mpegscan::WalkResult r = mpegscan::walkSearchedBlocks(
                     c->bytes, from, chunks.span(), rounds_.blocksBeforeCheck(), cursor, state_);

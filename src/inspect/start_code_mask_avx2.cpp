@@ -30,6 +30,20 @@ struct Avx2Mask {
         return thirtyTwo(p, code2) | thirtyTwo(p + 32, code2) << 32;
     }
 
+    static std::uint64_t zeroTriplesThirtyTwo(const std::uint8_t* p)
+    {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), c);
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(any, _mm256_setzero_si256())));
+    }
+
+    static std::uint64_t zeroTriples(const std::uint8_t* p)
+    {
+        return zeroTriplesThirtyTwo(p) | zeroTriplesThirtyTwo(p + 32) << 32;
+    }
+
     // The byte pairs 01 00 and 01 B3 as 16-bit words, at even and odd offsets.
     static bool blockHint(const std::uint8_t* b, bool picturesOnly)
     {
@@ -62,6 +76,11 @@ bool testBlockAvx2(const std::uint8_t* block, std::size_t got, bool firstPositio
 std::size_t findStartCodesAvx2(const std::uint8_t* data, std::size_t limit, std::uint32_t* out)
 {
     return collectStartCodes<Avx2Mask>(data, limit, out);
+}
+
+std::size_t findZeroTriplesAvx2(const std::uint8_t* data, std::size_t limit, std::uint32_t* runs)
+{
+    return collectZeroTriples<Avx2Mask>(data, limit, runs);
 }
 
 } // namespace mpegscan

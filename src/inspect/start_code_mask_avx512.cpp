@@ -26,6 +26,13 @@ struct Avx512Mask {
         return prefix & code;
     }
 
+    static std::uint64_t zeroTriples(const std::uint8_t* p)
+    {
+        const __m512i any = _mm512_or_si512(_mm512_or_si512(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 1)),
+                                            _mm512_loadu_si512(p + 2));
+        return _mm512_cmpeq_epi8_mask(any, _mm512_setzero_si512());
+    }
+
     // The byte pairs 01 00 and 01 B3 as 16-bit words, at even and odd offsets.
     static bool blockHint(const std::uint8_t* b, bool picturesOnly)
     {
@@ -58,6 +65,11 @@ bool testBlockAvx512(const std::uint8_t* block, std::size_t got, bool firstPosit
 std::size_t findStartCodesAvx512(const std::uint8_t* data, std::size_t limit, std::uint32_t* out)
 {
     return collectStartCodes<Avx512Mask>(data, limit, out);
+}
+
+std::size_t findZeroTriplesAvx512(const std::uint8_t* data, std::size_t limit, std::uint32_t* runs)
+{
+    return collectZeroTriples<Avx512Mask>(data, limit, runs);
 }
 
 } // namespace mpegscan

@@ -33,6 +33,21 @@ struct Sse2Mask {
                sixteen(p + 48, code2) << 48;
     }
 
+    static std::uint64_t zeroTriplesSixteen(const std::uint8_t* p)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+        const __m128i any = _mm_or_si128(_mm_or_si128(a, b), c);
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())));
+    }
+
+    static std::uint64_t zeroTriples(const std::uint8_t* p)
+    {
+        return zeroTriplesSixteen(p) | zeroTriplesSixteen(p + 16) << 16 | zeroTriplesSixteen(p + 32) << 32 |
+               zeroTriplesSixteen(p + 48) << 48;
+    }
+
     // The byte pairs 01 00 and 01 B3 as 16-bit words, at even and odd offsets.
     static bool blockHint(const std::uint8_t* b, bool picturesOnly)
     {
@@ -65,6 +80,11 @@ bool testBlockSse2(const std::uint8_t* block, std::size_t got, bool firstPositio
 std::size_t findStartCodesSse2(const std::uint8_t* data, std::size_t limit, std::uint32_t* out)
 {
     return collectStartCodes<Sse2Mask>(data, limit, out);
+}
+
+std::size_t findZeroTriplesSse2(const std::uint8_t* data, std::size_t limit, std::uint32_t* runs)
+{
+    return collectZeroTriples<Sse2Mask>(data, limit, runs);
 }
 
 } // namespace mpegscan
