@@ -1,9 +1,12 @@
 #pragma once
 // A temporary directory with a 256 MB MPEG-like stream for the scan
 // benchmarks: a sequence header, then picture start codes every 4 to 20 KB
-// and slice start codes every 100 to 1000 bytes, random bytes in between.
-// Also an empty Codecs.dat and an empty Wine prefix and settings directory.
+// and slice start codes every 100 to 1000 bytes, random bytes in between;
+// or, when KLIPPVY_BENCH_FILM names one, a real film (such as those of
+// bench/make_bench_films.sh) instead. Also an empty Codecs.dat and an empty
+// Wine prefix and settings directory.
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -23,6 +26,13 @@ class Fil {
 public:
     Fil()
     {
+        std::ofstream(sandbox_.file("Codecs.dat"));
+        if (const char* film = std::getenv("KLIPPVY_BENCH_FILM")) {
+            path_ = film;
+            size_ = static_cast<std::int64_t>(std::filesystem::file_size(path_));
+            las(1 << 20); // into the page cache
+            return;
+        }
         path_ = sandbox_.file("film.mpg");
 
         std::mt19937_64 rng(42);
@@ -50,11 +60,11 @@ public:
         b.resize(static_cast<std::size_t>(kStorlek));
         std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
                                                      static_cast<std::streamsize>(b.size()));
-        std::ofstream(sandbox_.file("Codecs.dat"));
         las(1 << 20); // into the page cache
     }
 
     const std::string& path() const { return path_; }
+    std::int64_t size() const { return size_; }
     std::string codecs() const { return sandbox_.file("Codecs.dat"); }
 
     std::int64_t las(std::size_t storlek) const
@@ -70,6 +80,7 @@ public:
 private:
     testsupport::Sandbox sandbox_;
     std::string path_;
+    std::int64_t size_ = kStorlek;
 };
 
 inline Fil& fil()
@@ -92,5 +103,5 @@ void skannaFilmen(benchmark::State& state, Target& target)
         benchmark::DoNotOptimize(frames);
     }
     state.counters["frames"] = frames;
-    state.SetBytesProcessed(state.iterations() * kStorlek);
+    state.SetBytesProcessed(state.iterations() * fil().size());
 }

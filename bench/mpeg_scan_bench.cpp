@@ -18,14 +18,14 @@ void BM_Read512(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(fil().las(512));
-    state.SetBytesProcessed(state.iterations() * kStorlek);
+    state.SetBytesProcessed(state.iterations() * fil().size());
 }
 
 void BM_Read1MiB(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(fil().las(1 << 20));
-    state.SetBytesProcessed(state.iterations() * kStorlek);
+    state.SetBytesProcessed(state.iterations() * fil().size());
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // main window shown on the offscreen platform: the gauge, the growing length
 // column and the event rounds of a scan cost what they cost on the desktop.
 // Next to it the same scan into a main window that is never shown, so has no
-// widgets: what the widgets cost, measured in the same process.
+// widgets: what the widgets cost, measured in the same process; and the scan
+// with no window at all, over the host the command-line checker is like.
 // bench/mpeg_scan_bench runs the same scan on the headless backend.
 #include <benchmark/benchmark.h>
 
@@ -31,6 +32,13 @@ void BM_MpegScanWindowNeverShown(benchmark::State& state)
     skannaFilmen(state, *g_neverShown);
 }
 BENCHMARK(BM_MpegScanWindowNeverShown)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_MpegScanNoWindow(benchmark::State& state)
+{
+    RecordingScanHost host;
+    skannaFilmen(state, host);
+}
+BENCHMARK(BM_MpegScanNoWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -32,7 +32,7 @@ ChunkPipeline::ChunkPipeline(platform::FileStream& file, std::int64_t size, std:
     : file_(file),
       span_(std::max(span, kBlockSize)),
       count_(size <= 0 ? 0 : static_cast<std::size_t>((size - 1) / static_cast<std::int64_t>(span_)) + 1),
-      slots_(2 * std::size_t(helpers) + 2)
+      slots_(std::size_t(helpers) + 2)
 {
     for (std::size_t k = 0; k < slots_.size(); ++k) {
         slots_[k].bytes.reset(new std::uint8_t[span_ + kBlockSize + kReadSlack]);
