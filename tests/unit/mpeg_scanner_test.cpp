@@ -594,7 +594,8 @@ TEST_F(MpegScannerTest, HelperThreadsReadAheadAndGiveWayOnFailureAndEscape)
     MinnesFiler filer(b);
     jamfor(skanna("minne.mpg", true, escape), referens(b, true, escape), "escape");
     EXPECT_GT(filer.readsAtPositions(), 0);
-    EXPECT_LE(filer.readsAtPositions(), static_cast<int>(2 * small.helpers + 2 + small.helpers));
+    // At most a chunk ahead for each helper, and the two the walk holds.
+    EXPECT_LE(filer.readsAtPositions(), static_cast<int>(2 * small.helpers + 2));
 }
 
 TEST_F(MpegScannerTest, GaugeCountsBeyondFourGigabytes)
