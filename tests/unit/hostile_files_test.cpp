@@ -45,6 +45,7 @@ protected:
     {
         platform::setFileOpenerForTesting({});
         setMpegReadSizeForTesting(0);
+        setMpegHelpersForTesting(0, 0, 0);
     }
 
     TAviForm& form()
@@ -217,16 +218,23 @@ TEST_F(HostileFilesTest, FilmThatShrinksOrGrowsWhileScannedEndsWithASaneRow)
     const int whole = seconds(f.FilmLista.subItem(0, 3));
     ASSERT_GT(whole, 0);
 
+    // Read on the scan's thread, or in chunks on helper threads that have
+    // read ahead of the change.
     const struct {
         const char* what;
         std::uintmax_t newSize;
+        unsigned helpers;
     } cases[] = {
-        {"cut to a half", stream.size() / 2},
-        {"cut to nothing", 0},
-        {"grown to twice", stream.size() * 2},
+        {"cut to a half", stream.size() / 2, 0},
+        {"cut to nothing", 0, 0},
+        {"grown to twice", stream.size() * 2, 0},
+        {"cut to a half, helpers", stream.size() / 2, 2},
+        {"cut to nothing, helpers", 0, 2},
+        {"grown to twice, helpers", stream.size() * 2, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        setMpegHelpersForTesting(c.helpers, 65536, 0);
         testsupport::writeFile(path, stream);
         f.FilmLista.clear();
         headless::reset();
