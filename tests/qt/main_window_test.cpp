@@ -405,7 +405,7 @@ void MainWindowTest::batchPaintsOnlyWhatChanged()
     platform::qt::action(form_->ppna1)->trigger();
     QVERIFY(batch.isValid());
     const qint64 ms = batch.elapsed();
-    const qint64 flushes = ms / 15; // the most the interval allows
+    const qint64 flushes = ms / 15 + 1; // the most the interval allows: one at once, then one per 15 ms
 
     QCOMPARE(form_->FilmLista.rowCount(), 60 + kFiles);
     QCOMPARE(QString::fromStdString(form_->FilmLista.subItem(60 + kFiles - 1, 1)), QStringLiteral("Okänd"));
