@@ -7,7 +7,9 @@
 // makes the next block start with them. The file is read in large pieces for
 // speed and the blocks, with that step back, are walked inside the piece
 // (mpeg_block_walk.h), so every count and every gauge position is that of
-// one 512-byte read per block. Pending events are processed between blocks
+// one 512-byte read per block. A large film is read and searched in chunks
+// on helper threads first (mpeg_chunk_pipeline.h), and the same blocks are
+// walked through the chunks. Pending events are processed between blocks
 // as often as a person can notice (mpeg_event_rounds.h).
 #include "inspect/mpeg_scanner.h"
 
@@ -139,7 +141,7 @@ private:
     Handover runOnHelpers(platform::FileStream& file, std::int64_t size, bool& aborted, bool& firstPositionOnly)
     {
         const mpegscan::HelperReservation helpers(g_helpersWanted);
-        if (helpers.count() == 0 || helpers.count() < g_fewestHelpers)
+        if (helpers.count() < g_fewestHelpers)
             return {};
         std::optional<mpegscan::ChunkPipeline> pipeline;
         try {
