@@ -69,15 +69,20 @@ void walkKeys(const RegistryFile& f)
     }
 }
 
-// Read in pieces (one key block each) and limited to a subtree, the text
-// keeps keys that the whole tolerant parse has, with the same values.
+// Read in pieces (one key block each, cut where the program's reader may
+// cut) and limited to a subtree, the text keeps keys that the whole
+// tolerant parse has, with the same values.
 void comparePieces(const std::string& content, const RegistryFile& tolerant, const std::string& subtree)
 {
     std::size_t at = 0;
     const auto next = [&](std::string& piece) {
         if (at >= content.size())
             return false;
+        // Before the next line that begins with "[" and may begin a piece.
         std::size_t cut = content.find("\n[", at);
+        while (cut != std::string::npos &&
+               RegistryFile::lastPieceEnd(std::string_view(content).substr(at, cut + 2 - at)) != cut + 1 - at)
+            cut = content.find("\n[", cut + 1);
         cut = cut == std::string::npos ? content.size() : cut + 1;
         piece.assign(content, at, cut - at);
         at = cut;

@@ -666,6 +666,48 @@ TEST_F(WineRegistryTest, LimitedToSubtreesTheFileKeepsThemAndTheLinksToThem)
     }
 }
 
+// A hex value continued onto a line that begins with "[" takes that line
+// as bytes (here broken ones), as Wine does: the line is no key, in a key
+// the limited read passes over, and at a place where a piece could be cut.
+TEST_F(WineRegistryTest, ValueContinuedOntoABracketLineMakesNoKey)
+{
+    std::string text = kHeader;
+    for (int i = 0; text.size() < (9u << 20); ++i) {
+        text += "[Software\\\\Filler\\\\Key" + std::to_string(i) + "] 1\n";
+        for (int k = 0; k < 20; ++k)
+            text += "\"v" + std::to_string(k) + "\"=hex:00,\\\n[Software\\\\Kanalgrus\\\\Klippvu\\\\Fake] 1\n";
+    }
+    text += "[Software\\\\Kanalgrus\\\\Klippvu\\\\Sub] 1\n\"s\"=\"sub\"\n";
+    writeFile(prefixSystem(), text);
+    for (const bool limited : {false, true}) {
+        SCOPED_TRACE(limited ? "limited" : "whole");
+        platform::posix::forgetCachedRegistry();
+        if (limited)
+            platform::limitRegistryToSubtrees(RootKey::LocalMachine, {"\\Software\\Kanalgrus\\Klippvu"});
+        Registry reg(RootKey::LocalMachine);
+        ::testing::internal::CaptureStderr();
+        const bool opened = reg.openKeyReadOnly("\\Software\\Kanalgrus\\Klippvu");
+        const std::string told = ::testing::internal::GetCapturedStderr(); // the broken bytes are told of
+        ASSERT_TRUE(opened) << told;
+        EXPECT_EQ(reg.keyNames(), std::vector<std::string>{"Sub"});
+    }
+
+    // Where the reader may cut the text into pieces.
+    const struct {
+        std::string_view text;
+        std::size_t end;
+    } cases[] = {
+        {"a\n[b", 2},
+        {"\n[b", 1},
+        {"\"v\"=hex:00,\\\n[b", std::string_view::npos},
+        {"\"v\"=hex:00,\\ \r\n[b", std::string_view::npos},
+        {"[a]\n\"v\"=hex:00,\\\n[b\n[c", 20},
+        {"no key line", std::string_view::npos},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::posix::RegistryFile::lastPieceEnd(c.text), c.end) << c.text;
+}
+
 // The registry and the system directory find the prefix and the settings
 // the same way: trailing separators dropped, HOME and then ~/.config.
 TEST(WinePrefixLookup, OneLookupForPrefixHomeAndSettings)

@@ -74,15 +74,15 @@ RegistryFile parseInPieces(const std::string& path, off_t maxSize, const std::ve
     };
     // Pieces end before a line that begins a key, never inside a value.
     const auto next = [&](std::string& piece) {
-        while (!atEnd && (buffer.size() < kPiece || buffer.rfind("\n[") == std::string::npos))
+        while (!atEnd && (buffer.size() < kPiece || RegistryFile::lastPieceEnd(buffer) == std::string::npos))
             readMore();
-        const std::size_t cut = atEnd ? std::string::npos : buffer.rfind("\n[");
+        const std::size_t cut = atEnd ? std::string::npos : RegistryFile::lastPieceEnd(buffer);
         if (cut == std::string::npos) {
             piece.swap(buffer);
             buffer.clear();
         } else {
-            piece.assign(buffer, 0, cut + 1);
-            buffer.erase(0, cut + 1);
+            piece.assign(buffer, 0, cut);
+            buffer.erase(0, cut);
         }
         return !piece.empty();
     };

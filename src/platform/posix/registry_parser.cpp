@@ -274,6 +274,18 @@ bool RegistryFile::Parse::feed(std::string_view text)
 void RegistryFile::Parse::line(Parser& p, std::string_view s)
 {
     if (skipping_ && s[0] != '[') {
+        // A value is passed over with the lines that continue it, which may
+        // begin with "[" and are no key; only a line that ends in a
+        // backslash can be continued.
+        if (s[0] == '"' || s[0] == '@') {
+            if (trimRight(s).ends_with('\\')) {
+                try {
+                    (void)p.value();
+                } catch (const Error&) {
+                }
+            }
+            return;
+        }
         // A symbolic link is kept wherever it is, since it may lead into a
         // kept key; its values follow the mark.
         if (trimRight(s) != "#link")
@@ -335,6 +347,21 @@ RegistryFile RegistryFile::parse(std::string content, const std::string& fileNam
     f.content_ = std::move(content);
     Parse(f, fileName, parsing, nullptr).feed(f.content_);
     return f;
+}
+
+std::size_t RegistryFile::lastPieceEnd(std::string_view text)
+{
+    for (std::size_t nl = text.rfind("\n["); nl != std::string_view::npos;) {
+        const std::size_t before = nl == 0 ? std::string_view::npos : text.rfind('\n', nl - 1);
+        const std::size_t lineStart = before == std::string_view::npos ? 0 : before + 1;
+        const std::string_view line = trimRight(text.substr(lineStart, nl - lineStart));
+        if (line.empty() || line.back() != '\\')
+            return nl + 1;
+        if (nl == 0)
+            break;
+        nl = text.rfind("\n[", nl - 1);
+    }
+    return std::string_view::npos;
 }
 
 RegistryFile RegistryFile::parseSubtrees(const std::function<bool(std::string& piece)>& read,

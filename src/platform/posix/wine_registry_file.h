@@ -67,6 +67,12 @@ public:
     static RegistryFile parseSubtrees(const std::function<bool(std::string& piece)>& read,
                                       const std::string& fileName, const std::vector<std::string>& subtrees);
 
+    // The last place in text where a piece for parseSubtrees() may end: after
+    // the line end before the last line that begins with "[" and does not
+    // follow a line ending in a backslash, which continues a hex value onto
+    // it. npos when there is none.
+    static std::size_t lastPieceEnd(std::string_view text);
+
     // What tolerant parsing passed over: the number of lines, the first's error.
     std::size_t skippedLines() const { return skipped_; }
     const std::string& problem() const { return problem_; }
