@@ -19,6 +19,8 @@
 namespace mpegscan {
 
 constexpr std::size_t kBlockSize = 512;
+// The positions of a full block that are tested: from 500 on they are not.
+constexpr std::size_t kTestedInFullBlock = kBlockSize - 12;
 // Readable bytes a caller must have beyond the end of the data it hands in:
 // the search loads whole vectors and ignores what lies past the data.
 constexpr std::size_t kReadSlack = 128;

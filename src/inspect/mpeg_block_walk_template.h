@@ -24,9 +24,6 @@
 namespace mpegscan {
 namespace {
 
-// The positions of a full block that are tested: from got - 12 on they are not.
-constexpr std::size_t kTestedInFullBlock = kBlockSize - 12;
-
 inline bool sizeInRange(std::int32_t v, std::int32_t multiple)
 {
     return v >= 16 && v <= 2048 && v % multiple == 0;

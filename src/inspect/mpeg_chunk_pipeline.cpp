@@ -14,8 +14,6 @@ namespace {
 // chunk's lists from there.
 constexpr std::size_t kSearchPiece = 16384;
 constexpr std::size_t kFoundInPiece = kSearchPiece + 2;
-// Positions a block can test lie before its 500th byte.
-constexpr std::size_t kTestedInFullBlock = kBlockSize - 12;
 
 std::atomic<unsigned> g_allowance{0};
 std::atomic<unsigned> g_helpersInUse{0};
