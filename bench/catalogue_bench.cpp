@@ -9,8 +9,8 @@
 #include <string>
 
 #include "catalogue/codec_catalogue.h"
-#include "platform/ini_file.h"
-#include "platform/posix/wine_registry.h"
+#include "platform/base/ini_file.h"
+#include "platform/system/posix/wine_registry.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

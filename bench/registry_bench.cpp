@@ -14,10 +14,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/headless/headless.h"
-#include "platform/posix/wine_registry.h"
-#include "platform/posix/wine_registry_file.h"
-#include "platform/registry.h"
+#include "platform/ui/headless/headless.h"
+#include "platform/system/posix/wine_registry.h"
+#include "platform/system/posix/wine_registry_file.h"
+#include "platform/system/registry.h"
 #include "shell/avi_form.h"
 #include "test_support.h"
 

@@ -25,10 +25,10 @@
 #include "avi_builder.h"
 #include "inspect/bytes.h"
 #include "inspect/mpeg_scanner.h"
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/file_stream.h"
-#include "platform/ini_file.h"
+#include "platform/front/application.h"
+#include "platform/base/error.h"
+#include "platform/base/file_stream.h"
+#include "platform/base/ini_file.h"
 
 namespace fs = std::filesystem;
 namespace headless = platform::headless;

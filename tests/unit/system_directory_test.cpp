@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/system.h"
+#include "platform/system/system.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
