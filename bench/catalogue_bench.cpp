@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kCodecsDat = KLIPPVY_SOURCE_DIR "/data/Codecs.dat";
-const fs::path kPrefix = KLIPPVY_SHARED_DIR "/wine/win32-prefix";
+const fs::path kPrefix = KLIPPVY_WINE_DATA "/win32-prefix";
 
-// A copy of the shared prefix and an empty settings directory, both removed
+// A copy of the test Wine prefix and an empty settings directory, both removed
 // when the program ends.
 class Environment {
 public:

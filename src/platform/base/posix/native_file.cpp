@@ -1,7 +1,8 @@
 // Files through POSIX descriptors: opened read-only, never written, closed
 // by the destructor on every path. Opening never blocks (a FIFO without a
 // writer), and only regular files and block devices are read. Neither does
-// reading a file that gives its data only as it arrives.
+// reading a file that gives its data only as it arrives, and a file of size 0
+// that gives data all the same is refused.
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -42,6 +43,7 @@ public:
         // states none is one of the kernel's (most of /proc): /proc/kmsg
         // would wait in a read until data arrive, so it stays non-blocking
         // and a read that would wait fails instead.
+        sizeless_ = S_ISREG(st.st_mode) && st.st_size == 0;
         if (S_ISBLK(st.st_mode) || st.st_size > 0) {
             positional_ = true;
             const int flags = ::fcntl(fd_, F_GETFL);
@@ -55,7 +57,14 @@ public:
 
     std::size_t read(void* buffer, std::size_t count) override
     {
-        return readAll(buffer, count, [this](char* to, std::size_t n, std::size_t) { return ::read(fd_, to, n); });
+        const std::size_t got =
+            readAll(buffer, count, [this](char* to, std::size_t n, std::size_t) { return ::read(fd_, to, n); });
+        // A file that still states no size but gives data is one of the
+        // kernel's (/proc/self/pagemap gives data without end): it is no
+        // film, and is not read as one.
+        if (got > 0 && sizeless_ && size() == 0)
+            throw Error("Kan inte läsa filen \"" + path_ + "\": filen anger storleken 0 men ger data (en av systemets filer)");
+        return got;
     }
 
     bool readsAtPositions() const override { return positional_; }
@@ -124,6 +133,7 @@ private:
     std::string path_;
     int fd_ = -1;
     bool positional_ = false; // a regular file with a size, or a block device
+    bool sizeless_ = false;   // a regular file that stated the size 0 when opened
 };
 
 } // namespace
