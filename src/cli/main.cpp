@@ -4,6 +4,7 @@
 // --info the codec dialog's texts for the row's codec go out instead, as
 // "Codec-info..." shows them.
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -72,6 +73,19 @@ bool outputWritten()
         return true;
     cli::writeMessage("kunde inte skriva på standard output");
     return false;
+}
+
+// The description of the JSON format where the installation that the
+// program runs from keeps it, or where an installation puts it.
+std::string jsonDocument()
+{
+    const std::string beside = platform::executableDirectory() + KLIPPVY_DOCS_FROM_PROGRAMS +
+                               platform::pathSeparator() + "klippvy-check-json.md";
+    const std::string found = platform::findFileIgnoringCase(beside);
+    if (found.empty())
+        return "share/doc/klippvy/klippvy-check-json.md i\n                        installationen";
+    const std::u8string normal = std::filesystem::path(std::u8string(found.begin(), found.end())).lexically_normal().u8string();
+    return std::string(normal.begin(), normal.end());
 }
 
 int usageError(const std::string& error)
@@ -162,7 +176,7 @@ int main(int argc, char** argv)
     if (auto error = cli::parse(std::vector<std::string>(argv + 1, argv + argc), options))
         return usageError(*error);
     if (options.help) {
-        std::cout << cli::helpText();
+        std::cout << cli::helpText(jsonDocument());
         return outputWritten() ? 0 : 1;
     }
     if (options.version) {
