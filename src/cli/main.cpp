@@ -118,8 +118,9 @@ bool onlyNotice(const std::string& caption)
 }
 
 // One file's row on standard output, as text or as the JSON document's next
-// object.
-void writeRow(bool json, std::size_t i, const FilmRow& row, const TFilmInfo& info, const std::string& error)
+// object; false when it could not be written (a closed pipe, a full disc),
+// which ends the batch.
+bool writeRow(bool json, std::size_t i, const FilmRow& row, const TFilmInfo& info, const std::string& error)
 {
     const std::vector<std::string> texts = rowTexts(row);
     if (json) {
@@ -130,6 +131,7 @@ void writeRow(bool json, std::size_t i, const FilmRow& row, const TFilmInfo& inf
         std::cout << "\n";
     }
     std::cout.flush();
+    return static_cast<bool>(std::cout);
 }
 
 void writeMessageBox(const cli::Options& options, const std::string& text, const std::string& caption)
@@ -161,7 +163,7 @@ bool checkInParallel(const cli::Options& options, const std::vector<std::string>
             cli::writeMessage(k.error);
             allRead = false;
         }
-        writeRow(options.json, i, k.row, k.info, k.error);
+        return writeRow(options.json, i, k.row, k.info, k.error);
     };
     cli::checkInParallel(files, codecs, jobs);
     return allRead;
@@ -278,12 +280,15 @@ int main(int argc, char** argv)
             std::cout << (infoWritten++ == 0 ? "" : "\n");
             writeCodecInfo(dialog);
             std::cout.flush();
+            if (!std::cout)
+                break;
             continue;
         }
 
-        writeRow(options.json, i, row, info, error);
+        if (!writeRow(options.json, i, row, info, error))
+            break;
     }
-    if (options.json)
+    if (options.json && std::cout)
         std::cout << "\n" << cli::jsonEnd();
 
     platform::headless::setMessageBoxHandler({});

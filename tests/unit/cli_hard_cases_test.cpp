@@ -4,6 +4,11 @@
 #ifdef KLIPPVY_CHECK
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -91,6 +96,70 @@ TEST_F(CliHardCasesTest, ListsWrittenOnWindowsGiveTheirNames)
         EXPECT_EQ(r.status, 0) << r.err;
         const std::vector<std::string> expected = c.expected.empty() ? std::vector<std::string>{first, second} : c.expected;
         EXPECT_EQ(names(r), expected);
+    }
+}
+
+// Under a limit on memory, threads with huge stacks cannot all be started
+// (or none can): the batch goes on with those that could, or on the calling
+// thread alone. The sanitizers' shadow memory does not fit such a limit.
+TEST_F(CliHardCasesTest, ThreadsThatCannotBeStartedLeaveTheBatchToTheOthers)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a limit on address space leaves no room for the sanitizers";
+#endif
+    std::string files;
+    std::string rows;
+    for (int k = 0; k < 6; ++k) {
+        const std::string path = skriv("film" + std::to_string(k) + ".mp3", "ID3\x03");
+        files += " " + quoted(path);
+        rows += path + "\t4 bytes\tMP3-ljud\t\t\t\t\n";
+    }
+    // Stacks of 1 GB in 1.5 GB: one thread at most; of 4 GB in 3 GB: none.
+    for (const char* limits : {"ulimit -s 1000000 -v 1500000", "ulimit -s 4000000 -v 3000000"}) {
+        SCOPED_TRACE(limits);
+        const Outcome r = run("-j 4" + files, "/dev/null", limits);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, rows);
+    }
+}
+
+// With SIGPIPE ignored (as some callers start programs), a reader that has
+// gone makes the first write fail: that ends the batch with one message,
+// and the files after it are not checked (they would each say they are
+// missing).
+TEST_F(CliHardCasesTest, AReaderThatHasGoneEndsTheBatchAtTheFirstFailedWrite)
+{
+    std::vector<std::string> args = {KLIPPVY_CHECK, "", skriv("först.mp3", "ID3\x03")};
+    for (int k = 0; k < 20; ++k)
+        args.push_back(dir().file("saknas" + std::to_string(k) + ".avi"));
+    const std::string err = dir().file("err.txt");
+    for (const char* options : {"-j1", "-j4", "--json"}) {
+        SCOPED_TRACE(options);
+        args[1] = options;
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        ::close(ends[0]);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::signal(SIGPIPE, SIG_IGN);
+            ::dup2(ends[1], 1);
+            const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(errFd, 2);
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(ends[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(testsupport::readFile(err), "klippvy-check: kunde inte skriva på standard output\n");
     }
 }
 
