@@ -70,9 +70,9 @@ std::string utf16(const std::string& ascii, bool bigEndian)
 // The one list, as Linux, Notepad and PowerShell write it.
 TEST_F(CliHardCasesTest, ListsWrittenOnWindowsGiveTheirNames)
 {
-    const std::string first = skriv("en film.mp3", "ID3\x03");
-    const std::string second = skriv("andra.mp3", "ID3\x03");
-    const std::string endsInCr = skriv("slut\r", "ID3\x03");
+    const std::string first = write("en film.mp3", "ID3\x03");
+    const std::string second = write("andra.mp3", "ID3\x03");
+    const std::string endsInCr = write("slut\r", "ID3\x03");
     const struct {
         const char* what;
         std::string bytes;
@@ -110,7 +110,7 @@ TEST_F(CliHardCasesTest, ThreadsThatCannotBeStartedLeaveTheBatchToTheOthers)
     std::string files;
     std::string rows;
     for (int k = 0; k < 6; ++k) {
-        const std::string path = skriv("film" + std::to_string(k) + ".mp3", "ID3\x03");
+        const std::string path = write("film" + std::to_string(k) + ".mp3", "ID3\x03");
         files += " " + quoted(path);
         rows += path + "\t4 bytes\tMP3-ljud\t\t\t\t\n";
     }
@@ -130,7 +130,7 @@ TEST_F(CliHardCasesTest, ThreadsThatCannotBeStartedLeaveTheBatchToTheOthers)
 // missing).
 TEST_F(CliHardCasesTest, AReaderThatHasGoneEndsTheBatchAtTheFirstFailedWrite)
 {
-    std::vector<std::string> args = {KLIPPVY_CHECK, "", skriv("först.mp3", "ID3\x03")};
+    std::vector<std::string> args = {KLIPPVY_CHECK, "", write("först.mp3", "ID3\x03")};
     for (int k = 0; k < 20; ++k)
         args.push_back(dir().file("saknas" + std::to_string(k) + ".avi"));
     const std::string err = dir().file("err.txt");

@@ -467,8 +467,8 @@ TEST_F(HostileFilesTest, MemoryThatRunsOutMakesTheFileUnreadableAndTheBatchGoesO
     TAviForm& f = form();
     avibuilder::Avi large;
     large.moviBytes = 6000;
-    const std::string avi = skriv("film.avi", avibuilder::bygg(large));
-    const std::string after = skriv("sist.mp3", "ID3\x03");
+    const std::string avi = write("film.avi", avibuilder::build(large));
+    const std::string after = write("sist.mp3", "ID3\x03");
     const struct {
         const char* what;
         std::int64_t at;
@@ -491,7 +491,7 @@ TEST_F(HostileFilesTest, MemoryThatRunsOutMakesTheFileUnreadableAndTheBatchGoesO
         batch({avi, after});
         platform::setFileOpenerForTesting({});
         ASSERT_EQ(f.FilmLista.rowCount(), 2);
-        EXPECT_EQ(underposter(0), c.row);
+        EXPECT_EQ(subItems(0), c.row);
         const auto& boxes = headless::messageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, "Kan inte läsa filen \"" + avi + "\": det finns inte minne nog");
