@@ -146,8 +146,10 @@ void MainWindowTest::columns()
         const auto cellAlign = model->index(0, i).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
         QCOMPARE(headerAlign & Qt::AlignHorizontal_Mask, e.align);
         QCOMPARE(cellAlign & Qt::AlignHorizontal_Mask, e.align);
+        // The designed width, or wider where the font needs it (the window
+        // habits test holds the fitted widths).
         if (e.width)
-            QCOMPARE(list()->header()->sectionSize(i), e.width);
+            QVERIFY(list()->header()->sectionSize(i) >= e.width);
     }
     QVERIFY(!list()->header()->sectionsClickable());
     QCOMPARE(list()->editTriggers(), QAbstractItemView::NoEditTriggers);
