@@ -19,7 +19,7 @@ struct ListColumn {
     bool fillsFreeWidth = false; // takes the width the other columns leave
     // Texts the column must show whole (its widest values), besides its
     // caption; widths are fitted to them (platform/column_fit.h).
-    std::vector<std::string> fitTexts;
+    std::vector<std::string> fitTexts{};
     // The width was set by the user (or restored from a setting): it is
     // scaled to the font but not widened to the texts.
     bool sizedByUser = false;

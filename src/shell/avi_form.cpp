@@ -73,8 +73,12 @@ TAviForm::TAviForm(std::string codecsPath, Installningar installningar)
     Menyn.add(Hjlp1);
     CMPEG.setChecked(true);
     ppna1.setShortcut("Ctrl+O");
-    Avsluta1.setShortcut("Ctrl+Q");
     OmKlippvy1.setShortcut("F1");
+    // Ctrl+Q and Ctrl+W close the window as the close box does, settings
+    // stored; "&Avsluta" keeps its immediate end, without a key of its own.
+    setCloseKeys({"Ctrl+Q", "Ctrl+W"});
+    // The keys go to the list from the start.
+    setActiveControl(&FilmLista);
 
     HgKlick.add(Play);
     HgKlick.add(N2);

@@ -1,6 +1,8 @@
 // The main window as users meet it on a desktop, run on the offscreen and
 // the X platform: columns that hold the texts the program writes in any
-// font, long paths cut in the middle.
+// font, long paths cut in the middle, the keys that close the window as its
+// close box does, the list ready for the keys from the start.
+#include <QClipboard>
 #include <QHeaderView>
 #include <QMap>
 #include <QProxyStyle>
@@ -12,7 +14,9 @@
 #include <fstream>
 #include <memory>
 
+#include "catalogue/registry_keys.h"
 #include "platform/application.h"
+#include "platform/registry.h"
 #include "platform/qt/qt_backend.h"
 #include "shell/avi_form.h"
 #include "qt_sandbox.h"
@@ -28,6 +32,9 @@ private slots:
     void columnsHoldTheirTexts_data();
     void columnsHoldTheirTexts();
     void longPathKeepsItsFileName();
+    void closeKeysStoreTheSettings_data();
+    void closeKeysStoreTheSettings();
+    void theListHasTheKeysFromTheStart();
 
 private:
     QTreeView* list() const { return qobject_cast<QTreeView*>(platform::qt::widget(form_->FilmLista)); }
@@ -144,6 +151,56 @@ void WindowHabitsTest::longPathKeepsItsFileName()
     QCOMPARE(recorder->modes.value(0, Qt::ElideNone), Qt::ElideMiddle);
     QCOMPARE(recorder->modes.value(1, Qt::ElideNone), Qt::ElideRight);
     list()->setStyle(nullptr);
+}
+
+void WindowHabitsTest::closeKeysStoreTheSettings_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Ctrl+Q") << int(Qt::Key_Q);
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W);
+}
+
+// Unticking the option and pressing Ctrl+Q (or Ctrl+W) closes the window
+// as the close box does: the change is stored. "&Avsluta" shows no key.
+void WindowHabitsTest::closeKeysStoreTheSettings()
+{
+    QFETCH(int, key);
+    QVERIFY(platform::qt::action(form_->Avsluta1)->shortcut().isEmpty());
+    QVERIFY(form_->CMPEG.checked());
+    form_->CMPEG.userClick();
+    window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    QTest::keyClick(window()->windowHandle(), static_cast<Qt::Key>(key), Qt::ControlModifier);
+    QTRY_VERIFY(!form_->showing());
+    QVERIFY(form_->Stangd());
+    platform::Registry reg(platform::RootKey::LocalMachine);
+    QVERIFY(reg.openKeyReadOnly(kInstallningsNyckel));
+    QCOMPARE(reg.readInteger("CheckMPEG"), 0);
+    reg.closeKey();
+    // Ticked again for the next start.
+    auto again = std::make_unique<TAviForm>(QFile::encodeName(sandbox_.filePath(QStringLiteral("Codecs.dat"))).toStdString());
+    QVERIFY(!again->CMPEG.checked());
+    again->CMPEG.userClick();
+    again->userClose();
+}
+
+// The list has the keyboard focus at start and, once it has rows, a
+// current and selected row: Ctrl+C copies it without a click first.
+void WindowHabitsTest::theListHasTheKeysFromTheStart()
+{
+    window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    QCOMPARE(QApplication::focusWidget(), list());
+    form_->FilmLista.addRow("/films/first.mpg");
+    form_->FilmLista.addRow("/films/second.mpg");
+    QCOMPARE(list()->currentIndex().row(), 0);
+    QCOMPARE(form_->FilmLista.selectedRow(), 0);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(window()->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+    QTRY_VERIFY(QApplication::clipboard()->text().contains(QStringLiteral("/films/first.mpg")));
+    QVERIFY(!QApplication::clipboard()->text().contains(QStringLiteral("second")));
+    QTest::keyClick(window()->windowHandle(), Qt::Key_Down);
+    QCOMPARE(form_->FilmLista.selectedRow(), 1);
 }
 
 QTEST_MAIN(WindowHabitsTest)

@@ -5,7 +5,8 @@
 // front, a column that takes the free width as the view resizes, the filling
 // column's texts elided in the middle, whole-row selection of one
 // row or several fed back to the front with the row last clicked, Ctrl+C,
-// the popup from the Menu key and Shift+F10, dropped files, a row scrolled
+// the popup from the Menu key and Shift+F10, the first row current and
+// selected once rows come to a list without one, dropped files, a row scrolled
 // into sight, the whole text of a cut-off cell as its tooltip, no editing,
 // sorting or double-click action, font, cursor over the rows, the popup
 // menu, control characters shown as spaces, only the changed rows repainted,
@@ -397,6 +398,11 @@ protected:
         switch (aspect) {
         case Aspect::RowInserted:
             model_->syncRows();
+            // The first rows of a list nobody has moved in get a current,
+            // selected row, so that the keys work without a click first.
+            if (!view_->currentIndex().isValid() && list_.selectedRow() < 0 && model_->rowCount() > 0)
+                view_->selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::ClearAndSelect |
+                                                                                 QItemSelectionModel::Rows);
             break;
         case Aspect::RowChanged:
             if (index < 0) {
