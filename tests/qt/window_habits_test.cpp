@@ -15,9 +15,9 @@
 #include <memory>
 
 #include "catalogue/registry_keys.h"
-#include "platform/application.h"
-#include "platform/registry.h"
-#include "platform/qt/qt_backend.h"
+#include "platform/front/application.h"
+#include "platform/system/registry.h"
+#include "platform/ui/qt/qt_backend.h"
 #include "shell/avi_form.h"
 #include "qt_sandbox.h"
 
