@@ -13,9 +13,9 @@
 
 #include "inspect/audio_names.h"
 #include "inspect/bytes.h"
-#include "platform/ascii_case.h"
-#include "platform/file_stream.h"
-#include "platform/system.h"
+#include "platform/base/ascii_case.h"
+#include "platform/base/file_stream.h"
+#include "platform/system/system.h"
 
 namespace {
 
