@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/file_stream.h"
+#include "platform/base/file_stream.h"
 
 std::size_t BoundedReader::read(std::int64_t position, std::uint8_t* buffer, std::size_t count)
 {

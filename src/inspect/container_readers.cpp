@@ -4,8 +4,8 @@
 
 #include "inspect/matroska_reader.h"
 #include "inspect/mp4_reader.h"
-#include "platform/file_stream.h"
-#include "platform/system.h"
+#include "platform/base/file_stream.h"
+#include "platform/system/system.h"
 
 namespace {
 

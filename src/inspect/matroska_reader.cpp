@@ -43,6 +43,8 @@ constexpr std::uint32_t kSimpleBlock = 0xA3;
 constexpr std::uint32_t kBlockGroup = 0xA0;
 constexpr std::uint32_t kBlock = 0xA1;
 constexpr std::uint32_t kBlockDuration = 0x9B;
+constexpr std::uint32_t kCrc32 = 0xBF;
+constexpr std::uint32_t kVoid = 0xEC;
 
 constexpr int kMaxChildren = 4096;             // children of one element walked
 constexpr int kMaxClusters = 1 << 16;          // clusters walked for the last one
@@ -321,8 +323,12 @@ bool clusterEnd(BoundedReader& file, const Segment& seg, std::int64_t at, std::i
     Element cluster;
     if (!readElement(file, at, seg.end, cluster) || cluster.id != kCluster)
         return false;
+    // The timestamp comes first, after a checksum or padding if any.
     Element first;
-    if (!readElement(file, cluster.body, cluster.end, first) || first.id != kTimestamp || first.end - first.body > 8)
+    std::int64_t childAt = cluster.body;
+    for (int k = 0; k < 3 && readElement(file, childAt, cluster.end, first) && (first.id == kCrc32 || first.id == kVoid); ++k)
+        childAt = first.end;
+    if (first.id != kTimestamp || first.end - first.body > 8)
         return false;
     std::array<std::uint8_t, 8> v{};
     const auto n = static_cast<std::size_t>(first.end - first.body);
