@@ -12,13 +12,17 @@ namespace cli {
 
 class CheckerHost : public CheckHost {
 public:
-    CheckerHost(ProgressLine& progress, bool wholeFile) : progress_(progress), wholeFile_(wholeFile) {}
+    CheckerHost(ProgressLine& progress, bool wholeFile, bool containers = true)
+        : progress_(progress), wholeFile_(wholeFile), containers_(containers)
+    {
+    }
 
     void showMessage(const std::string& text, const std::string& caption) override;
     void scanStarted() override { scanning_ = true; }
     void scanSizeKnown(std::int64_t size) override { size_ = size; }
     void scanPosition(std::int64_t position) override { position_ = position; }
     bool countWholeFile() const override { return wholeFile_; }
+    bool readContainers() const override { return containers_; }
     void processEvents() override;
     void scanEnded() override;
 
@@ -28,6 +32,7 @@ public:
 private:
     ProgressLine& progress_;
     bool wholeFile_;
+    bool containers_;
     bool scanning_ = false;
     std::int64_t size_ = 0;
     std::int64_t position_ = 0;

@@ -134,6 +134,7 @@ bool checkInParallel(const cli::Options& options, const std::vector<std::string>
     cli::ParallelJobs jobs;
     jobs.threads = threads;
     jobs.wholeFile = !options.noLength;
+    jobs.containers = !options.noContainers;
     jobs.progress = [&](std::size_t i, int percent) {
         if (shown != i)
             progress.start(files[shown = i]);
@@ -234,7 +235,7 @@ int main(int argc, char** argv)
         TFilmInfo info;
         std::string error;
         progress.start(files[i]);
-        cli::CheckerHost host(progress, !options.noLength);
+        cli::CheckerHost host(progress, !options.noLength, !options.noContainers);
         // The checker's own dispatch boundary: the error is told like the
         // window's error display tells it, and kept for the JSON row.
         try {
@@ -258,7 +259,7 @@ int main(int argc, char** argv)
             }
             if (!platform::dispatch([&] {
                     setDriverTexts(dialog, row.caption, *entry, driverFolder);
-                    setFilmTexts(dialog, row.caption, codecs);
+                    setFilmTexts(dialog, row.caption, codecs, !options.noContainers);
                 }))
                 allRead = false;
             std::cout << (infoWritten++ == 0 ? "" : "\n");

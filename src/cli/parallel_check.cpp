@@ -19,8 +19,8 @@ namespace {
 // read it.
 class WorkerHost : public CheckHost {
 public:
-    WorkerHost(FileCheck& check, bool wholeFile, std::atomic<int>& percent)
-        : check_(check), wholeFile_(wholeFile), percent_(percent)
+    WorkerHost(FileCheck& check, bool wholeFile, bool containers, std::atomic<int>& percent)
+        : check_(check), wholeFile_(wholeFile), containers_(containers), percent_(percent)
     {
     }
 
@@ -29,6 +29,7 @@ public:
         check_.messages.emplace_back(text, caption);
     }
     bool countWholeFile() const override { return wholeFile_; }
+    bool readContainers() const override { return containers_; }
     void scanSizeKnown(std::int64_t size) override { size_ = size; }
     void scanPosition(std::int64_t position) override
     {
@@ -40,6 +41,7 @@ public:
 private:
     FileCheck& check_;
     bool wholeFile_;
+    bool containers_;
     std::atomic<int>& percent_;
     std::int64_t size_ = 0;
 };
@@ -63,7 +65,7 @@ void checkInParallel(const std::vector<std::string>& files, const CodecLookup& c
     const auto work = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < count;) {
             auto k = std::make_unique<FileCheck>();
-            WorkerHost host(*k, jobs.wholeFile, percent[i]);
+            WorkerHost host(*k, jobs.wholeFile, jobs.containers, percent[i]);
             try {
                 checkFile(files[i], k->row, k->info, codecs, host);
             } catch (const std::exception& e) {

@@ -26,6 +26,7 @@ struct FileCheck {
 struct ParallelJobs {
     int threads = 1;
     bool wholeFile = true; // count MPEG pictures to the end
+    bool containers = true; // read films by their containers' headers
     // A finished file, in order.
     std::function<void(std::size_t file, FileCheck& check)> done;
     // While the next file in order is still being scanned: how far it got,

@@ -194,7 +194,10 @@ void writeRow(FilmRow& row, const TFilmInfo& info, CheckHost& host)
     const std::string time = SekTillTid(info.Langd);
     if (time != "00:00:00") {
         setText(row, 3, info.Codec == "MPEG Video" ? "*" + time : time, host);
-        setText(row, 4, FormatFps(info.Fps), host);
+        // A film read by its container that has no frame rate (only sound)
+        // leaves the column empty rather than "00.000".
+        const bool noRate = !info.container.container.empty() && !(info.Fps > 0);
+        setText(row, 4, noRate ? std::string() : FormatFps(info.Fps), host);
     } else {
         setText(row, 4, info.Fps > 0 ? FormatFps(info.Fps) : std::string(), host);
     }

@@ -192,8 +192,10 @@ struct Track {
     std::uint32_t defaultDuration = 0; // from "trex"
     std::uint64_t fragmentSamples = 0;
     std::uint64_t fragmentEnd = 0;     // end of the last fragment seen, in the media's timescale
-    bool perSampleDurations = false;
-    std::uint32_t fragmentDelta = 0;   // the one default duration the fragments used, 0 when several
+    // The one default duration the runs without their own durations used (0
+    // when several): the nominal rate, as a muxer gives a film's first run
+    // its own durations and the others the default.
+    std::uint32_t fragmentDelta = 0;
     bool fragmentDeltaSet = false;
     std::int64_t lastTrun = -1;        // the last fragment run with per-sample durations, to read at the end
     std::uint64_t lastTrunStart = 0;
@@ -436,7 +438,6 @@ void readTraf(BoundedReader& file, const Box& traf, Movie& movie)
             const std::uint32_t count = bigEndian32(&body[4]);
             t->fragmentSamples += count;
             if (flags & 0x100) {
-                t->perSampleDurations = true;
                 t->lastTrun = b.start;
                 t->lastTrunStart = (hasTime ? time : t->fragmentEnd) + fragmentLength;
                 t->lastTrunFlags = flags;
@@ -634,8 +635,7 @@ bool readMp4(BoundedReader& file, ContainerFacts& facts)
             std::max(seconds(video->mediaDuration, video->timescale), seconds(video->fragmentEnd, video->timescale));
         if (video->fragmentSamples == 0 && video->sttsEntries == 1 && video->firstDelta > 0)
             facts.fps = static_cast<double>(video->timescale) / video->firstDelta;
-        else if (video->sampleCount == 0 && video->fragmentSamples > 0 && !video->perSampleDurations &&
-                 video->fragmentDelta > 0)
+        else if (video->sampleCount == 0 && video->fragmentSamples > 0 && video->fragmentDelta > 0)
             facts.fps = static_cast<double>(video->timescale) / video->fragmentDelta;
         else if (samples > 0 && mediaSeconds > 0)
             facts.fps = static_cast<double>(samples) / mediaSeconds;

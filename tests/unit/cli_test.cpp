@@ -153,7 +153,7 @@ TEST_F(CliTest, JsonKeepsTheTextsAndGivesTheRecord)
     EXPECT_EQ(j[4]["Codec"], "Okänd CODEC [" + std::string(4, '\0') + "]");
     EXPECT_EQ(j[5]["Rad"][0], tabb_);
     for (const auto& fil : j)
-        EXPECT_EQ(fil.size(), 14u) << fil.dump();
+        EXPECT_EQ(fil.size(), 19u) << fil.dump();
 }
 
 TEST_F(CliTest, JsonKeepsTheBytesOfANameThatIsNotUtf8)
