@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "info/codec_info_texts.h"
 #include "inspect/bounded_reader.h"
 #include "inspect/container_readers.h"
 #include "inspect/file_check.h"
@@ -358,6 +359,38 @@ TEST(ContainerReadersTest, AnUnknownBrandIsNoFilm)
     const std::string heif = box("ftyp", "mif1" + be32(0) + "mif1heic") + box("moov", box("mvhd", std::string(100, '\0')));
     const ReaderRun run = runReader(readMp4, std::int64_t(heif.size()), prefixThenRepeat(heif, std::string(1, '\0')));
     EXPECT_FALSE(run.read);
+}
+
+// The codec dialog's group of the film's own texts comes from the film's
+// reader and is captioned with its format; without the readers it is the
+// AVI re-read, as before them.
+TEST(ContainerReadersTest, TheCodecDialogReadsTheFilmByItsContainer)
+{
+    const CodecsDatLookup codecs;
+    struct Case {
+        const char* file;
+        bool containers;
+        const char* group;
+        const char* streams;
+        const char* frames;
+        const char* audio;
+    };
+    const Case cases[] = {
+        {"h264_aac_25.mp4", true, "MP4-info", "1", "50", "AAC"},
+        {"h264_ac3_piped.mkv", true, "Matroska-info", "1", "50", "AC3-Digital"},
+        {"vp9_10bit_opus_2997.webm", true, "WebM-info", "1", "60", "Opus"},
+        {"h264_aac_25.mp4", false, "AVI-info", "0", "0", "Okänt (-1)"},
+        {"xvid_mp3.avi", true, "AVI-info", "1", "6", "MPEG Layer 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CodecInfoTexts texts;
+        setFilmTexts(texts, fixture(c.file), codecs, c.containers);
+        EXPECT_EQ(texts.group, c.group);
+        EXPECT_EQ(texts.audioStreams, c.streams);
+        EXPECT_EQ(texts.frames, c.frames);
+        EXPECT_EQ(texts.audioCodec, c.audio);
+    }
 }
 
 } // namespace
