@@ -482,6 +482,8 @@ bool readMatroska(BoundedReader& file, ContainerFacts& facts)
     const TrackEntry* video = nullptr;
     const TrackEntry* audio = nullptr;
     for (const TrackEntry& t : seg.tracks) {
+        if (t.codecId.empty())
+            continue; // no codec to name: not a track to show
         if (t.type == 1) {
             ++facts.videoTracks;
             if (!video)
