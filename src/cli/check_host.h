@@ -1,7 +1,7 @@
 #pragma once
 // The checker as the host of a file check: no window, the MPEG scan's
-// progress on the terminal's progress line, the notices as message boxes
-// (which the checker writes to standard error), and no abort.
+// progress on the terminal's progress line, the notices on standard error
+// (the progress line wiped first), and no abort.
 #include <cstdint>
 #include <string>
 
@@ -12,8 +12,8 @@ namespace cli {
 
 class CheckerHost : public CheckHost {
 public:
-    CheckerHost(ProgressLine& progress, bool wholeFile, bool containers = true)
-        : progress_(progress), wholeFile_(wholeFile), containers_(containers)
+    CheckerHost(ProgressLine& progress, bool wholeFile, bool quiet, bool containers = true)
+        : progress_(progress), wholeFile_(wholeFile), quiet_(quiet), containers_(containers)
     {
     }
 
@@ -32,6 +32,7 @@ public:
 private:
     ProgressLine& progress_;
     bool wholeFile_;
+    bool quiet_;
     bool containers_;
     bool scanning_ = false;
     std::int64_t size_ = 0;
