@@ -19,7 +19,7 @@ export WINEPREFIX="$scratch/wine" WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
 wineboot -i >/dev/null 2>&1
-wine regedit /S "$(winepath -w "$repo/../shared/wine/codecs-imported.reg")"
+wine regedit /S "$(winepath -w "$repo/tests/wine/codecs-imported.reg")"
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
 mkdir -p "$WINEPREFIX/drive_c/Filmer"
 cp tests/fixtures/xvid_mp3.avi "$WINEPREFIX/drive_c/Filmer/"
