@@ -333,6 +333,24 @@ TEST(ProgramStart, KlippvyExeShowsItsWindowAndStoresTheSettingsOnClose)
     win32test::removeSettingsKeys();
 }
 
+// The program declares itself aware of the system's DPI, which is all that
+// it scales by, and not per monitor, since it does not rescale a window on a
+// monitor of another DPI: Windows then scales it. (Wine treats every
+// program as aware per monitor, so the declaration is read from the file.)
+TEST(ProgramStart, KlippvyExeDeclaresTheDpiAwarenessItHas)
+{
+    const HMODULE module = ::LoadLibraryExW(widen(KLIPPVY_PROGRAM).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));   // RT_MANIFEST
+    ASSERT_NE(found, nullptr);
+    const auto* bytes = static_cast<const char*>(::LockResource(::LoadResource(module, found)));
+    const std::string manifest(bytes, ::SizeofResource(module, found));
+    ::FreeLibrary(module);
+    EXPECT_NE(manifest.find("WindowsSettings\">true</dpiAware>"), std::string::npos) << manifest;
+    EXPECT_EQ(manifest.find("PerMonitor"), std::string::npos) << manifest;
+    EXPECT_EQ(manifest.find("/pm"), std::string::npos) << manifest;
+}
+
 namespace {
 
 // The message boxes a process shows, one after the other: each one's
