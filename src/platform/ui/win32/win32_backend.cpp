@@ -1,7 +1,8 @@
 // Win32 backend.
 // Implemented: forms (caption, place and size, client size, border styles,
-// centring, key preview, close query), the report list view (columns with
-// their minimum widths, the filling column, rows, selection of one or
+// centring, key preview, close query, keys that close, the control focused
+// at the first show), the report list view (columns with their widths
+// fitted to the font and their minimum widths, the filling column, rows, selection of one or
 // several rows, Ctrl+C, dropped files, scrolling into sight, the popup, the
 // busy cursor), the gauge drawn with its percentage, labels (automatic size,
 // "&" shown or not, colour, hand cursor, tooltip), bevels, the button
@@ -73,9 +74,30 @@ bool dialogMessage(MSG& msg)
            && ::IsDialogMessageW(root, &msg);
 }
 
+// A key that closes the form it was pressed in, as its close box does.
+bool closeKey(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN)
+        return false;
+    const HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    FormWindow* form = root ? formWindowOf(root) : nullptr;
+    if (!form)
+        return false;
+    const bool control = ::GetKeyState(VK_CONTROL) < 0;
+    for (const std::string& keys : form->form().closeKeys()) {
+        UINT key = 0;
+        bool withControl = false;
+        if (parseShortcut(keys, key, withControl) && key == msg.wParam && withControl == control) {
+            form->form().userClose();
+            return true;
+        }
+    }
+    return false;
+}
+
 void handle(MSG& msg)
 {
-    if (menuShortcut(msg))
+    if (closeKey(msg) || menuShortcut(msg))
         return;
     previewKey(msg);
     if (dialogMessage(msg))

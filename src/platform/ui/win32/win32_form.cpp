@@ -291,6 +291,11 @@ public:
             if (w.form().visible()) {
                 ::ShowWindow(hwnd, SW_SHOW);
                 ::SetForegroundWindow(hwnd);
+                // The control that has the keys when the form first shows.
+                if (!focusGiven_ && w.form().activeControl())
+                    if (auto* peer = dynamic_cast<ControlPeer*>(w.form().activeControl()->peer()))
+                        ::SetFocus(peer->window());
+                focusGiven_ = true;
             } else {
                 w.rememberPlace();
                 ::ShowWindow(hwnd, SW_HIDE);
@@ -310,6 +315,7 @@ public:
 
 private:
     std::unique_ptr<FormWindow> window_;
+    bool focusGiven_ = false;
 };
 
 HWND formWindowOfForm(Form& form)

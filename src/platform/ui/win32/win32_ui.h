@@ -116,6 +116,8 @@ void runPopup(PopupMenu& popup, HWND owner, POINT at);
 bool menuCommand(int id);
 // A key press that is a menu item's shortcut chooses the item; true then.
 bool menuShortcut(const MSG& msg);
+// The virtual key and whether Ctrl goes with it: "Ctrl+O", "F1".
+bool parseShortcut(const std::string& keys, UINT& key, bool& control);
 
 // The peers of the controls, made by the form window.
 std::unique_ptr<ControlPeer> makePeer(FormWindow& form, Control& control);
