@@ -223,7 +223,7 @@ int main(int argc, char** argv)
     // labels are.
     CodecInfoTexts dialog;
 
-    bool allRead = !in.folderUnread && listWhole && catalogueBuilt;
+    bool allRead = !in.folderUnread && !in.patternUnmatched && listWhole && catalogueBuilt;
     int infoWritten = 0;
     if (options.json)
         std::cout << cli::jsonStart();
