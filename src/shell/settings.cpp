@@ -20,6 +20,7 @@ void TAviForm::LasInstallningar()
         PreviewerPath = reg.readString("Previewer");
     if (!PreviewerPath.empty())
         setCaption(ViloRubrik());
+    restoreWindowLayout(reg);
     reg.closeKey();
 }
 
@@ -33,6 +34,7 @@ void TAviForm::SparaInstallningar()
         return;
     reg.writeInteger("CheckMPEG", CMPEG.checked() ? 1 : 0);
     reg.writeString("Previewer", PreviewerPath);
+    storeWindowLayout(reg);
     reg.closeKey();
     try {
         sparas.commit();

@@ -59,6 +59,7 @@ private slots:
     void theListHasTheKeysFromTheStart();
     void aboutBoxKeepsItsLinesWhole();
     void gaugeTextReadsInADarkTheme();
+    void sizeAndColumnWidthsComeBack();
 
 private:
     QTreeView* list() const { return qobject_cast<QTreeView*>(platform::qt::widget(form_->FilmLista)); }
@@ -280,6 +281,25 @@ void WindowHabitsTest::gaugeTextReadsInADarkTheme()
     QVERIFY(contrast(p.color(QPalette::WindowText), p.color(QPalette::Window)) >= 4.5);
     QVERIFY(contrast(p.color(QPalette::HighlightedText), p.color(QPalette::Highlight)) >= 4.5);
     QApplication::setPalette(light);
+}
+
+// The window's size and a column the user dragged come back at the next
+// start (the headless tests hold the place within the screen).
+void WindowHabitsTest::sizeAndColumnWidthsComeBack()
+{
+    window()->resize(820, 560);
+    QTRY_COMPARE(form_->bounds().width, window()->frameGeometry().width());
+    list()->header()->resizeSection(2, 301);
+    const int designWidth = form_->FilmLista.columns()[2].width;
+    QVERIFY(form_->FilmLista.columns()[2].sizedByUser);
+    const QSize frame = window()->frameGeometry().size();
+    form_->userClose();
+    cleanup();
+    init();
+    QTRY_COMPARE(window()->frameGeometry().size(), frame);
+    QCOMPARE(form_->FilmLista.columns()[2].width, designWidth);
+    QVERIFY(std::abs(list()->header()->sectionSize(2) - 301) <= 1);
+    QVERIFY(!form_->FilmLista.columns()[3].sizedByUser);
 }
 
 QTEST_MAIN(WindowHabitsTest)
