@@ -2,13 +2,29 @@
 
 #include "cli/output.h"
 #include "platform/base/error.h"
+#include "platform/base/utf16.h"
 #include "platform/system/file_tree.h"
 
 namespace cli {
 namespace {
 
-// The names of a list: one per line, or separated by NUL characters; empty
-// names are passed over (a list that ends with its separator, blank lines).
+// A list as UTF-8, however Windows wrote it: after a UTF-8 byte-order mark,
+// or in UTF-16 (either byte order) after its mark. Without a mark the bytes
+// are taken as they are.
+std::string listText(const std::string& bytes)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return bytes.substr(3);
+    if (bytes.starts_with("\xFF\xFE"))
+        return platform::fromUtf16(std::string_view(bytes).substr(2), platform::ByteOrder::LittleEndian);
+    if (bytes.starts_with("\xFE\xFF"))
+        return platform::fromUtf16(std::string_view(bytes).substr(2), platform::ByteOrder::BigEndian);
+    return bytes;
+}
+
+// The names of a list: one per line (CR LF also ends a line), or separated
+// by NUL characters; empty names are passed over (a list that ends with its
+// separator, blank lines).
 std::vector<std::string> splitList(const std::string& text, char separator)
 {
     std::vector<std::string> names;
@@ -17,8 +33,11 @@ std::vector<std::string> splitList(const std::string& text, char separator)
         std::size_t end = text.find(separator, start);
         if (end == std::string::npos)
             end = text.size();
-        if (end > start)
-            names.push_back(text.substr(start, end - start));
+        std::size_t nameEnd = end;
+        if (separator == '\n' && nameEnd > start && text[nameEnd - 1] == '\r')
+            --nameEnd;
+        if (nameEnd > start)
+            names.push_back(text.substr(start, nameEnd - start));
         start = end + 1;
     }
     return names;
@@ -53,7 +72,7 @@ Inputs filesToCheck(const Options& options)
             in.listUnread = true;
             return in;
         }
-        for (const std::string& name : splitList(text, options.nullSeparated ? '\0' : '\n'))
+        for (const std::string& name : splitList(listText(text), options.nullSeparated ? '\0' : '\n'))
             add(name);
     }
     return in;

@@ -143,7 +143,7 @@ std::string usageLine()
     return "Användning: klippvy-check [FLAGGOR] FIL... | --files-from LISTA";
 }
 
-std::string helpText()
+std::string helpText(const std::string& jsonDocument)
 {
     return "Användning: klippvy-check [FLAGGOR] [FIL...]\n"
            "Kontrollerar filmfiler som Klippvy gör och skriver en rad per fil på\n"
@@ -154,7 +154,9 @@ std::string helpText()
            "  -r, --recursive       kontrollera filerna under en katalog, i alla\n"
            "                        underkataloger, i namnordning\n"
            "      --files-from LISTA  läs filnamnen ur LISTA, ett per rad (- för\n"
-           "                        standard input)\n"
+           "                        standard input); raderna får sluta med CR LF, och\n"
+           "                        listan får vara UTF-8 med eller utan BOM eller\n"
+           "                        UTF-16 med BOM, som Windows skriver listor\n"
            "  -0, --null            namnen i listan åtskiljs av NUL-tecken, som\n"
            "                        find -print0 skriver dem\n"
            "  -j, --jobs N          kontrollera N filer i taget (standard: en per\n"
@@ -162,7 +164,7 @@ std::string helpText()
            "      --no-length       räkna inte bilderna i MPEG-filer: sökningen slutar\n"
            "                        vid första sekvenshuvudet och längden blir tom\n"
            "      --json            skriv JSON i stället för rader (schemat beskrivs i\n"
-           "                        docs/klippvy-check-json.md)\n"
+           "                        " + jsonDocument + ")\n"
            "      --info            skriv vad \"Codec-info...\" visar för varje film, en\n"
            "                        rad \"namn: text\" per fält, en tom rad mellan filmer\n"
            "      --codecs FIL      läs codec-listan FIL i stället för Codecs.dat\n"

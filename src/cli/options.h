@@ -33,7 +33,7 @@ struct Options {
 std::optional<std::string> parse(const std::vector<std::string>& arguments, Options& options);
 
 // The --help text, lines of at most 80 columns.
-std::string helpText();
+std::string helpText(const std::string& jsonDocument);
 // The short usage line that follows a usage error.
 std::string usageLine();
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "inspect/avi_reader.h"
@@ -159,6 +160,11 @@ void checkFile(const std::string& path, FilmRow& row, TFilmInfo& info, const Cod
     } catch (const platform::Error&) {
         settleRowAfterError(row, info, prepared, true, host);
         throw;
+    } catch (const std::bad_alloc&) {
+        // Memory that ran out (a limit on the process) is this file's
+        // fault as far as the batch can tell: it could not be read.
+        settleRowAfterError(row, info, prepared, true, host);
+        throw platform::Error("Kan inte läsa filen \"" + path + "\": det finns inte minne nog");
     } catch (...) {
         settleRowAfterError(row, info, prepared, false, host);
         throw;
