@@ -287,7 +287,7 @@ void WindowHabitsTest::gaugeTextReadsInADarkTheme()
 // start (the headless tests hold the place within the screen).
 void WindowHabitsTest::sizeAndColumnWidthsComeBack()
 {
-    window()->resize(820, 560);
+    window()->resize(740, 500);
     QTRY_COMPARE(form_->bounds().width, window()->frameGeometry().width());
     list()->header()->resizeSection(2, 301);
     const int designWidth = form_->FilmLista.columns()[2].width;
