@@ -4,6 +4,8 @@
 #include "platform/base/error.h"
 #include "platform/base/utf16.h"
 #include "platform/system/file_tree.h"
+#include "platform/system/system.h"
+#include "platform/system/wildcards.h"
 
 namespace cli {
 namespace {
@@ -48,7 +50,8 @@ std::vector<std::string> splitList(const std::string& text, char separator)
 Inputs filesToCheck(const Options& options)
 {
     Inputs in;
-    const auto add = [&](const std::string& name) {
+    const auto add = [&](const std::string& given) {
+        const std::string name = platform::nativeSeparators(given);
         if (!options.recursive || !platform::isDirectory(name)) {
             in.files.push_back(name);
             return;
@@ -61,7 +64,14 @@ Inputs filesToCheck(const Options& options)
     };
     for (const Source& source : options.sources) {
         if (!source.list) {
-            add(source.name);
+            // A pattern's folders count only where folders are walked.
+            const platform::ExpandedNames expanded = platform::expandWildcards({source.name}, options.recursive);
+            for (const std::string& pattern : expanded.unmatched) {
+                writeMessage(platform::unmatchedPatternText(pattern));
+                in.patternUnmatched = true;
+            }
+            for (const std::string& name : expanded.names)
+                add(name);
             continue;
         }
         std::string text;

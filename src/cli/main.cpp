@@ -145,6 +145,7 @@ bool checkInParallel(const cli::Options& options, const std::vector<std::string>
     cli::ParallelJobs jobs;
     jobs.threads = threads;
     jobs.wholeFile = !options.noLength;
+    jobs.containers = !options.noContainers;
     jobs.progress = [&](std::size_t i, int percent) {
         if (shown != i)
             progress.start(files[shown = i]);
@@ -222,7 +223,7 @@ int main(int argc, char** argv)
     // labels are.
     CodecInfoTexts dialog;
 
-    bool allRead = !in.folderUnread && listWhole && catalogueBuilt;
+    bool allRead = !in.folderUnread && !in.patternUnmatched && listWhole && catalogueBuilt;
     int infoWritten = 0;
     if (options.json)
         std::cout << cli::jsonStart();
@@ -236,7 +237,7 @@ int main(int argc, char** argv)
         TFilmInfo info;
         std::string error;
         progress.start(files[i]);
-        cli::CheckerHost host(progress, !options.noLength, options.quiet);
+        cli::CheckerHost host(progress, !options.noLength, options.quiet, !options.noContainers);
         // The checker's own dispatch boundary: the error is told like the
         // window's error display tells it, and kept for the JSON row.
         try {
@@ -260,7 +261,7 @@ int main(int argc, char** argv)
             }
             if (!tellingErrors([&] {
                     setDriverTexts(dialog, row.caption, *entry, driverFolder);
-                    setFilmTexts(dialog, row.caption, codecs);
+                    setFilmTexts(dialog, row.caption, codecs, !options.noContainers);
                 }))
                 allRead = false;
             std::cout << (infoWritten++ == 0 ? "" : "\n");

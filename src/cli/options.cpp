@@ -20,7 +20,7 @@ constexpr Flag kFlags[] = {
     {0, "files-from", nullptr},      {'0', "null", &Options::nullSeparated},
     {'j', "jobs", nullptr},          {0, "json", &Options::json},
     {0, "info", &Options::info},     {0, "no-length", &Options::noLength},
-    {0, "codecs", nullptr},
+    {0, "codecs", nullptr},          {0, "no-containers", &Options::noContainers},
 };
 
 bool takesValue(const Flag& f)
@@ -163,6 +163,8 @@ std::string helpText(const std::string& jsonDocument)
            "                        processor); raderna kommer ändå i given ordning\n"
            "      --no-length       räkna inte bilderna i MPEG-filer: sökningen slutar\n"
            "                        vid första sekvenshuvudet och längden blir tom\n"
+           "      --no-containers   läs inte MP4, Matroska och andra filmformat efter\n"
+           "                        deras huvuden: raderna blir som utan dessa läsare\n"
            "      --json            skriv JSON i stället för rader (schemat beskrivs i\n"
            "                        " + jsonDocument + ")\n"
            "      --info            skriv vad \"Codec-info...\" visar för varje film, en\n"
