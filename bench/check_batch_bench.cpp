@@ -3,7 +3,7 @@
 // bench/make_batch_films.sh, in build/bench-batch/mpeg or the directory in
 // KLIPPVY_BENCH_BATCH), each in the page cache, checked with one thread and
 // with as many as the processor has (klippvy-check's default -j):
-//   in_process  the batch run of klippvy-check (kollaParallellt) over the
+//   in_process  the batch run of klippvy-check (checkInParallel) over the
 //               codec list of data/Codecs.dat, without start-up or output;
 //   process     klippvy-check itself on the whole batch, output to /dev/null
 //               (its -j 1 is the one-by-one loop, not the batch run);
@@ -32,8 +32,8 @@
 #include "avi_builder.h"
 #include "catalogue/codec_catalogue.h"
 #include "cli/parallel_check.h"
-#include "platform/file_stream.h"
-#include "platform/ini_file.h"
+#include "platform/base/file_stream.h"
+#include "platform/base/ini_file.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -109,13 +109,13 @@ const CodecLookup& codecs()
 bool checkInProcess(const std::vector<std::string>& files, int jobs)
 {
     bool allRead = true;
-    cli::ParallellaJobb job;
-    job.tradar = jobs;
-    job.klar = [&](std::size_t, cli::Kontroll& k) {
-        allRead = allRead && k.fel.empty() && k.info.Frames > 0;
-        benchmark::DoNotOptimize(k.rad);
+    cli::ParallelJobs job;
+    job.threads = jobs;
+    job.done = [&](std::size_t, cli::FileCheck& k) {
+        allRead = allRead && k.error.empty() && k.info.Frames > 0;
+        benchmark::DoNotOptimize(k.row);
     };
-    cli::kollaParallellt(files, codecs(), job);
+    cli::checkInParallel(files, codecs(), job);
     return allRead;
 }
 
