@@ -11,6 +11,7 @@
 #include "inspect/crc32_msb.h"
 #include "inspect/h26x_sps.h"
 #include "inspect/mpeg_scanner.h"
+#include "inspect/program_stream_audio.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ constexpr std::size_t kMaxPrograms = 64;
 constexpr std::size_t kMaxStreams = 32;
 constexpr std::size_t kMaxVideoBytes = std::size_t(1) << 20;
 constexpr std::size_t kMaxRateSamples = 128;
+constexpr std::size_t kAudioBytes = 4096;
 constexpr std::int64_t kWrap = std::int64_t(1) << 33;
 // Pictures shown before the first one in the file (B-frames of an open
 // GOP) come among its first few and lie at most this far before it.
@@ -206,7 +208,8 @@ std::int64_t timeDiff(std::int64_t a, std::int64_t b)
 
 // The payload that follows a PES header, or the whole payload of a packet
 // that continues one.
-void appendEs(bool unitStart, const std::uint8_t* d, std::size_t n, std::vector<std::uint8_t>& es, bool& started)
+void appendEs(bool unitStart, const std::uint8_t* d, std::size_t n, std::vector<std::uint8_t>& es, bool& started,
+              std::size_t most = kMaxVideoBytes)
 {
     if (unitStart) {
         if (n < 9 || d[0] != 0 || d[1] != 0 || d[2] != 1)
@@ -220,7 +223,7 @@ void appendEs(bool unitStart, const std::uint8_t* d, std::size_t n, std::vector<
     } else if (!started) {
         return;
     }
-    es.insert(es.end(), d, d + std::min(n, kMaxVideoBytes - es.size()));
+    es.insert(es.end(), d, d + std::min(n, most - std::min(most, es.size())));
 }
 
 // The end of the NAL unit that starts at `from`: the next 00 00 00 or 00 00 01.
@@ -367,6 +370,7 @@ std::optional<TsFacts> readTransportStream(std::span<const std::uint8_t> head, s
     HeaderFacts& f = out.facts;
     const Stream* video = nullptr;
     const Stream* timed = nullptr;
+    const Stream* firstAudio = nullptr;
     f.audioStreams = 0;
     for (const Stream& s : chosen->streams) {
         if (s.kind.video != TsStreamKind::Video::None && !video)
@@ -374,6 +378,7 @@ std::optional<TsFacts> readTransportStream(std::span<const std::uint8_t> head, s
         if (!s.kind.audio.empty()) {
             if (f.audioStreams == 0) {
                 f.audioCodec = s.kind.audio;
+                firstAudio = &s;
                 if (!timed)
                     timed = &s;
             }
@@ -392,7 +397,13 @@ std::optional<TsFacts> readTransportStream(std::span<const std::uint8_t> head, s
     bool esStarted = false;
     std::optional<std::int64_t> start;
     std::vector<std::int64_t> rateSamples;
+    // MPEG audio's layer, from its first frames.
+    const int layerPid = firstAudio && firstAudio->kind.audio == "mpeg" ? firstAudio->pid : -1;
+    std::vector<std::uint8_t> audioEs;
+    bool audioStarted = false;
     forEachPacket(head, period, first, [&](int pid, bool unitStart, const std::uint8_t* d, std::size_t n) {
+        if (pid == layerPid && audioEs.size() < kAudioBytes)
+            appendEs(unitStart, d, n, audioEs, audioStarted, kAudioBytes);
         if (pid != timed->pid)
             return true;
         if (video && es.size() < kMaxVideoBytes)
@@ -415,6 +426,8 @@ std::optional<TsFacts> readTransportStream(std::span<const std::uint8_t> head, s
     });
     if (video)
         readVideoHeaders(es, video->kind.video, f);
+    if (layerPid >= 0)
+        f.audioCodec = mpegAudioKey(audioEs);
     if (f.fps == 0 && video)
         f.fps = rateFromTimes(rateSamples);
 
