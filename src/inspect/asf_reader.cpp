@@ -225,10 +225,11 @@ void readStream(const std::uint8_t* body, std::size_t n, HeaderFacts& f, Streams
         // the BITMAPINFOHEADER.
         const std::uint8_t* bih = data + 11;
         s.video = number;
-        f.width = static_cast<std::int32_t>(le(bih + 4, 4));
-        f.height = static_cast<std::int32_t>(le(bih + 8, 4));
-        if (f.height < 0)
-            f.height = -f.height;
+        // A negative height is a picture stored top down.
+        const auto width = static_cast<std::int32_t>(le(bih + 4, 4));
+        const auto height = static_cast<std::int32_t>(le(bih + 8, 4));
+        f.width = width > 0 ? width : 0;
+        f.height = height > 0 ? height : height > INT32_MIN ? -height : 0;
         f.videoFourcc.assign(reinterpret_cast<const char*>(bih + 16), 4);
     } else if (is(body, kAudioMedia) && have >= 2) {
         if (f.audioStreams <= 0) {

@@ -12,10 +12,10 @@ constexpr std::uint32_t kMaxDimension = 16384;
 
 void skipScalingList(BitReader& r, int size)
 {
-    int last = 8, next = 8;
+    std::int64_t last = 8, next = 8;
     for (int j = 0; j < size && !r.overrun(); ++j) {
         if (next != 0)
-            next = (last + r.se() + 256) % 256;
+            next = ((last + r.se()) % 256 + 256) % 256;
         last = next == 0 ? last : next;
     }
 }
