@@ -52,18 +52,18 @@ std::vector<std::string> makeAvis(const testsupport::Sandbox& sandbox, int count
     std::vector<std::string> files;
     for (int i = 0; i < count; ++i) {
         avibuilder::Avi avi;
-        avi.videoKod = codecs[i % std::size(codecs)];
-        avi.bredd = 160 + 32 * static_cast<std::uint32_t>(i % 20);
-        avi.hojd = 120 + 24 * static_cast<std::uint32_t>(i % 15);
+        avi.videoCode = codecs[i % std::size(codecs)];
+        avi.width = 160 + 32 * static_cast<std::uint32_t>(i % 20);
+        avi.height = 120 + 24 * static_cast<std::uint32_t>(i % 15);
         avi.frames = 25 * static_cast<std::uint32_t>(1 + i % 600);
         if (i % 4 == 3)
-            avi.ljudTagg.reset();
-        avi.strommar = avi.ljudTagg ? 2 : 1;
+            avi.audioTag.reset();
+        avi.streams = avi.audioTag ? 2 : 1;
         avi.moviBytes = 4096;
         char name[32];
         std::snprintf(name, sizeof name, "avi/film%04d.avi", i);
         files.push_back(sandbox.file(name));
-        testsupport::writeFile(files.back(), avibuilder::bygg(avi));
+        testsupport::writeFile(files.back(), avibuilder::build(avi));
     }
     return files;
 }

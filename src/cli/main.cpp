@@ -4,6 +4,7 @@
 // --info the codec dialog's texts for the row's codec go out instead, as
 // "Codec-info..." shows them.
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -21,18 +22,12 @@
 #include "info/codec_info_texts.h"
 #include "inspect/file_check.h"
 #include "inspect/film_info.h"
-#include "platform/front/application.h"
 #include "platform/base/error.h"
-#include "platform/front/events.h"
 #include "platform/base/file_stream.h"
-#include "platform/ui/headless/headless.h"
 #include "platform/base/ini_file.h"
 #include "platform/system/system.h"
 
 namespace {
-
-// The application's title, the caption of the general error display.
-constexpr const char* kProgramTitle = "Klippvy";
 
 // The codec dialog's texts, in the order the dialog shows them.
 struct InfoText {
@@ -96,11 +91,17 @@ std::string unreadableCodecList(const std::string& file)
     return {};
 }
 
-// Notices that only tell (the window's "Info" and "Formatfel" boxes);
-// --quiet leaves them out. Errors are always told.
-bool onlyNotice(const std::string& caption)
+// The checker's own error boundary, where the window has its general error
+// display: an error is told on standard error and the step counts as failed.
+bool tellingErrors(const std::function<void()>& step)
 {
-    return caption == "Info" || caption == "Formatfel";
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        cli::writeMessage(e.what());
+        return false;
+    }
 }
 
 // One file's row on standard output, as text or as the JSON document's next
@@ -116,12 +117,6 @@ void writeRow(bool json, std::size_t i, const FilmRow& row, const TFilmInfo& inf
         std::cout << "\n";
     }
     std::cout.flush();
-}
-
-void writeMessageBox(const cli::Options& options, const std::string& text, const std::string& caption)
-{
-    if (!(options.quiet && onlyNotice(caption)))
-        cli::writeMessage(caption == kProgramTitle ? text : caption + ": " + text);
 }
 
 // The batch on several threads. The rows, messages and errors come out as
@@ -142,7 +137,7 @@ bool checkInParallel(const cli::Options& options, const std::vector<std::string>
     jobs.done = [&](std::size_t i, cli::FileCheck& k) {
         progress.erase();
         for (const auto& [text, caption] : k.messages)
-            writeMessageBox(options, text, caption);
+            cli::writeNotice(text, caption, options.quiet);
         if (!k.error.empty()) {
             cli::writeMessage(k.error);
             allRead = false;
@@ -188,16 +183,7 @@ int main(int argc, char** argv)
         return 2;
     const std::vector<std::string>& files = in.files;
 
-    platform::Application::initialize(argc, argv);
-    platform::Application::setTitle(kProgramTitle);
-
     cli::ProgressLine progress(!options.quiet && cli::progressLineWanted());
-    platform::headless::setMessageBoxHandler([&](const platform::headless::MessageBoxRecord& box) {
-        progress.erase();
-        writeMessageBox(options, box.text, box.caption);
-        return box.buttons == platform::MessageButtons::YesNo ? platform::MessageResult::No
-                                                              : platform::MessageResult::Ok;
-    });
 
     // The catalogue as the window builds it, without the window's stored
     // settings, which do not concern the checker. An error is told as the
@@ -206,11 +192,11 @@ int main(int argc, char** argv)
     CodecCatalogue catalogue;
     std::string driverFolder;
     bool listWhole = true;
-    const bool catalogueBuilt = platform::dispatch([&] {
+    const bool catalogueBuilt = tellingErrors([&] {
         driverFolder = driverDirectory();
         const platform::IniFile codecsDat(codecList);
         if (!codecsDat.problem().empty()) {
-            platform::Application::messageBox(codecsDat.problem(), "Fel!");
+            cli::writeNotice(codecsDat.problem(), "Fel!", options.quiet);
             listWhole = false;
         }
         buildCatalogue(catalogue, codecsDat);
@@ -234,7 +220,7 @@ int main(int argc, char** argv)
         TFilmInfo info;
         std::string error;
         progress.start(files[i]);
-        cli::CheckerHost host(progress, !options.noLength);
+        cli::CheckerHost host(progress, !options.noLength, options.quiet);
         // The checker's own dispatch boundary: the error is told like the
         // window's error display tells it, and kept for the JSON row.
         try {
@@ -252,11 +238,11 @@ int main(int argc, char** argv)
             // command itself says "Ingen CODEC-info funnen!".
             const TCodec* entry = entryNamed(catalogue.entries, catalogue.count, row.subItems[1]);
             if (!entry) {
-                platform::Application::messageBox("Ingen CODEC-info funnen!", "Meddelande");
+                cli::writeNotice("Ingen CODEC-info funnen!", "Meddelande", options.quiet);
                 allRead = false;
                 continue;
             }
-            if (!platform::dispatch([&] {
+            if (!tellingErrors([&] {
                     setDriverTexts(dialog, row.caption, *entry, driverFolder);
                     setFilmTexts(dialog, row.caption, codecs);
                 }))
@@ -272,7 +258,6 @@ int main(int argc, char** argv)
     if (options.json)
         std::cout << "\n" << cli::jsonEnd();
 
-    platform::headless::setMessageBoxHandler({});
     if (!outputWritten())
         return 1;
     return allRead ? 0 : 1;

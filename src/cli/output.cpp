@@ -27,6 +27,12 @@ void writeMessage(const std::string& text)
     std::fflush(stderr);
 }
 
+void writeNotice(const std::string& text, const std::string& caption, bool quiet)
+{
+    if (!(quiet && (caption == "Info" || caption == "Formatfel")))
+        writeMessage(caption + ": " + text);
+}
+
 namespace {
 
 bool isUtf8(const std::string& text)
