@@ -13,5 +13,5 @@ inline void checkHeaderFacts(const HeaderFacts& f)
     FUZZ_CHECK(std::isfinite(f.seconds));
     FUZZ_CHECK(f.audioStreams >= -1);
     FUZZ_CHECK(f.audioStreams > 0 || f.audioCodec.empty());
-    FUZZ_CHECK(f.videoFourcc.empty() || f.videoFourcc.size() == 4);
+    FUZZ_CHECK(f.audioTag >= -1 && f.audioTag <= 0xffff);
 }

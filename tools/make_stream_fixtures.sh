@@ -8,6 +8,8 @@
 # Vorbis and Opus. Each is a second or two of a plain picture, a few KB.
 set -eu
 
+"$(dirname "$0")/setup.sh" ffmpeg gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
+    gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav
 out="${1:-$(dirname "$0")/../tests/fixtures}"
 mkdir -p "$out"
 

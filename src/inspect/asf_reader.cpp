@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "inspect/container_codes.h"
+#include <string>
 
 namespace {
 
@@ -230,10 +230,11 @@ void readStream(const std::uint8_t* body, std::size_t n, HeaderFacts& f, Streams
         const auto height = static_cast<std::int32_t>(le(bih + 8, 4));
         f.width = width > 0 ? width : 0;
         f.height = height > 0 ? height : height > INT32_MIN ? -height : 0;
-        f.videoFourcc.assign(reinterpret_cast<const char*>(bih + 16), 4);
+        f.videoCodecId.assign(reinterpret_cast<const char*>(bih + 16), 4);
     } else if (is(body, kAudioMedia) && have >= 2) {
         if (f.audioStreams <= 0) {
-            f.audioCodec = waveFormatCodec(static_cast<std::uint16_t>(le(data, 2)));
+            f.audioTag = static_cast<int>(le(data, 2));
+            f.audioCodec = "wFormatTag " + std::to_string(f.audioTag);
             f.audioStreams = 0;
         }
         ++f.audioStreams;
@@ -269,9 +270,10 @@ std::optional<HeaderFacts> readAsf(std::span<const std::uint8_t> head)
             const std::uint64_t minPacket = le(body + 68, 4);
             if (n >= 76 && minPacket == le(body + 72, 4) && minPacket <= 65536)
                 packetSize = static_cast<std::size_t>(minPacket);
-            const double seconds = double(play) / 1e7 - double(preroll) / 1e3;
+            // In 100-nanosecond units, so that whole seconds stay whole.
+            const std::uint64_t prerollTicks = preroll < (~std::uint64_t(0)) / 10000 ? preroll * 10000 : play;
             if (!broadcast && play != 0)
-                f.seconds = std::max(seconds, 0.0);
+                f.seconds = play > prerollTicks ? double(play - prerollTicks) / 1e7 : 0.0;
         } else if (is(g, kStreamProperties)) {
             anyStream = true;
             readStream(body, n, f, streams);

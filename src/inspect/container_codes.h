@@ -1,7 +1,7 @@
 #pragma once
-// The codec identifiers of transport streams, Windows Media, Flash video
-// and Ogg, mapped to the FourCC that names a video codec in the catalogue
-// and to the audio codec keys of the audio names.
+// What the codec fields of transport streams, Flash video and Windows
+// Media say, as the codec identifiers that codec_ids.h maps to a FourCC and
+// audio_names.h names.
 #include <bitset>
 #include <cstdint>
 #include <string>
@@ -14,20 +14,13 @@ struct TsDescriptors {
 struct TsStreamKind {
     enum class Video { None, Mpeg12, H264, Hevc, Other };
     Video video = Video::None;
-    std::string fourcc; // for a video stream
-    std::string audio;  // audio codec key for an audio stream, else empty
+    std::string codecId; // for a video stream: "mpegts/0x1b", "mpegts/AV01"
+    std::string audio;   // audio codec identifier for an audio stream, else empty
 };
 
 // A PMT stream by its stream type, its descriptors and the program's
 // registration (Blu-ray's "HDMV" gives the types from 80 on their meaning).
 TsStreamKind classifyTsStream(int streamType, const TsDescriptors& descriptors, std::uint32_t programRegistration);
 
-// A Flash video tag's codec ID (the low four bits of its first byte), or
-// the FourCC of an extended header.
-std::string flvVideoFourcc(int codecId);
-std::string flvExtendedFourcc(const std::string& fourcc);
 // A Flash audio tag's sound format (the high four bits).
 std::string flvAudioCodec(int soundFormat);
-
-// An ASF or AVI audio stream's WAVEFORMATEX format tag.
-std::string waveFormatCodec(std::uint16_t formatTag);

@@ -217,7 +217,7 @@ void videoTag(const std::uint8_t* d, std::size_t n, Walk& w)
             return;
         const std::string code(reinterpret_cast<const char*>(d + 1), 4);
         if (!w.videoSeen)
-            f.videoFourcc = flvExtendedFourcc(code);
+            f.videoCodecId = "flv/" + code;
         w.videoSeen = true;
         hevc = code == "hvc1";
         if ((d[0] & 0x0f) == 0 && (code == "avc1" || hevc)) { // sequence start
@@ -227,7 +227,7 @@ void videoTag(const std::uint8_t* d, std::size_t n, Walk& w)
     } else {
         const int codec = d[0] & 0x0f;
         if (!w.videoSeen) {
-            f.videoFourcc = flvVideoFourcc(codec);
+            f.videoCodecId = "flv/" + std::to_string(codec);
             if (codec == 2)
                 sorensonSize(d + 1, n - 1, f);
         }

@@ -240,7 +240,7 @@ std::optional<HeaderFacts> readOgg(std::span<const std::uint8_t> head, std::span
     if (audio)
         f.audioCodec = audioKey(audio->kind);
     if (video) {
-        f.videoFourcc = video->kind == Kind::Theora ? "THEO" : "VP80";
+        f.videoCodecId = video->kind == Kind::Theora ? "ogg/theora" : "ogg/vp8";
         f.width = video->width;
         f.height = video->height;
         if (video->rateNum != 0)

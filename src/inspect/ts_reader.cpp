@@ -367,6 +367,7 @@ std::optional<TsFacts> readTransportStream(std::span<const std::uint8_t> head, s
         return std::nullopt;
 
     TsFacts out;
+    out.packetSize = period;
     HeaderFacts& f = out.facts;
     const Stream* video = nullptr;
     const Stream* timed = nullptr;
@@ -387,7 +388,7 @@ std::optional<TsFacts> readTransportStream(std::span<const std::uint8_t> head, s
     }
     if (video) {
         timed = video;
-        f.videoFourcc = video->kind.fourcc;
+        f.videoCodecId = video->kind.codecId;
         out.videoStreamType = video->type;
         out.mpegVideo = video->kind.video == TsStreamKind::Video::Mpeg12;
     }

@@ -25,6 +25,7 @@ struct TsFacts {
     HeaderFacts facts;
     int videoStreamType = -1; // the PMT's stream type of the video, -1 when none
     bool mpegVideo = false;   // MPEG-1 or MPEG-2 video
+    int packetSize = 0;
 };
 
 // `head` is the file's beginning and `tail` its end (they may overlap or

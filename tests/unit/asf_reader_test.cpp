@@ -24,13 +24,13 @@ TEST(AsfReaderTest, FixturesOfBothMuxers)
         double fps;
         double seconds;
         int audio;
-        const char* audioCodec;
+        int audioTag;
     };
     const Case cases[] = {
-        {"wmv2_wma_240p25.wmv", "WMV2", 320, 240, 25, 2.043, 1, "wma2"},
-        {"wmv1_240p30.wmv", "WMV1", 320, 240, 30, 2.0, 0, ""},
-        {"wmav2.wma", "", 0, 0, 0, 2.006, 1, "wma2"},
-        {"gst_wmv2_144p15_wma.asf", "WMV2", 176, 144, 15, 2.0, 1, "wma2"},
+        {"wmv2_wma_240p25.wmv", "WMV2", 320, 240, 25, 2.043, 1, 0x161},
+        {"wmv1_240p30.wmv", "WMV1", 320, 240, 30, 2.0, 0, -1},
+        {"wmav2.wma", "", 0, 0, 0, 2.006, 1, 0x161},
+        {"gst_wmv2_144p15_wma.asf", "WMV2", 176, 144, 15, 2.0, 1, 0x161},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -38,14 +38,14 @@ TEST(AsfReaderTest, FixturesOfBothMuxers)
         ASSERT_TRUE(isAsf(film));
         const auto f = readAsf(headOf(film, kMiB));
         ASSERT_TRUE(f);
-        EXPECT_EQ(f->videoFourcc, c.fourcc);
+        EXPECT_EQ(f->videoCodecId, c.fourcc);
+        EXPECT_EQ(f->audioTag, c.audioTag);
         EXPECT_EQ(f->width, c.width);
         EXPECT_EQ(f->height, c.height);
         EXPECT_NEAR(f->fps, c.fps, 0.001);
         EXPECT_NEAR(f->seconds, c.seconds, 0.01);
         EXPECT_EQ(f->audioStreams, c.audio);
-        EXPECT_EQ(f->audioCodec, c.audioCodec);
-    }
+            }
 }
 
 void putLe64(std::vector<std::uint8_t>& b, std::size_t at, std::uint64_t v)
@@ -69,14 +69,14 @@ TEST(AsfReaderTest, SizesThatLie)
     putLe64(huge, 16, ~std::uint64_t(0) >> 1); // header larger than the file
     const auto all = readAsf(huge);
     ASSERT_TRUE(all);
-    EXPECT_EQ(all->videoFourcc, "WMV2");
+    EXPECT_EQ(all->videoCodecId, "WMV2");
     EXPECT_EQ(all->audioStreams, 1);
 
     std::vector<std::uint8_t> pastEnd = good;
     putLe64(pastEnd, firstStream + 16, std::uint64_t(1) << 40); // the video stream past the end
     const auto partial = readAsf(pastEnd);
     ASSERT_TRUE(partial);
-    EXPECT_EQ(partial->videoFourcc, "WMV2");
+    EXPECT_EQ(partial->videoCodecId, "WMV2");
     EXPECT_EQ(partial->audioStreams, 0);
 
     for (std::size_t cut : {std::size_t(16), std::size_t(40), firstStream + 30, firstStream + 80}) {

@@ -20,7 +20,7 @@ TEST(FlvReaderTest, FixturesOfBothMuxers)
 {
     struct Case {
         const char* file;
-        const char* fourcc;
+        const char* codecId;
         int width, height;
         double fps;
         double seconds;
@@ -28,10 +28,10 @@ TEST(FlvReaderTest, FixturesOfBothMuxers)
         const char* audioCodec;
     };
     const Case cases[] = {
-        {"flv_sorenson_240p25_mp3.flv", "FLV1", 320, 240, 25, 2.05, 1, "mp3"},
-        {"flv_h264_360p30_aac.flv", "H264", 640, 360, 30, 2.021, 1, "aac"},
-        {"flv_h264_360p25_nometa.flv", "H264", 640, 360, 25, 2.0, 0, ""}, // last tag 1.96 s, one frame more
-        {"gst_h264_180p20_mp3.flv", "H264", 320, 180, 20, 2.09, 1, "mp3"},
+        {"flv_sorenson_240p25_mp3.flv", "flv/2", 320, 240, 25, 2.05, 1, "mp3"},
+        {"flv_h264_360p30_aac.flv", "flv/7", 640, 360, 30, 2.021, 1, "aac"},
+        {"flv_h264_360p25_nometa.flv", "flv/7", 640, 360, 25, 2.0, 0, ""}, // last tag 1.96 s, one frame more
+        {"gst_h264_180p20_mp3.flv", "flv/7", 320, 180, 20, 2.09, 1, "mp3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -39,7 +39,7 @@ TEST(FlvReaderTest, FixturesOfBothMuxers)
         ASSERT_TRUE(isFlv(film));
         const auto f = readFlv(headOf(film, kHalfMiB), tailOf(film, kHalfMiB));
         ASSERT_TRUE(f);
-        EXPECT_EQ(f->videoFourcc, c.fourcc);
+        EXPECT_EQ(f->videoCodecId, c.codecId);
         EXPECT_EQ(f->width, c.width);
         EXPECT_EQ(f->height, c.height);
         EXPECT_NEAR(f->fps, c.fps, 0.001);
@@ -79,7 +79,7 @@ TEST(FlvReaderTest, SizesThatLie)
     firstLies[13 + 1] = firstLies[13 + 2] = firstLies[13 + 3] = 0xff;
     const auto partial = readFlv(firstLies, firstLies);
     ASSERT_TRUE(partial);
-    EXPECT_EQ(partial->videoFourcc, "H264");
+    EXPECT_EQ(partial->videoCodecId, "flv/7");
 
     // onMetaData nested deeper than any muxer writes, and cut short.
     std::vector<std::uint8_t> amf = {2, 0, 10, 'o', 'n', 'M', 'e', 't', 'a', 'D', 'a', 't', 'a'};

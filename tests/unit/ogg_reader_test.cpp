@@ -20,7 +20,7 @@ TEST(OggReaderTest, FixturesOfBothMuxers)
 {
     struct Case {
         const char* file;
-        const char* fourcc;
+        const char* codecId;
         int width, height;
         double fps;
         double seconds;
@@ -28,9 +28,9 @@ TEST(OggReaderTest, FixturesOfBothMuxers)
         const char* audioCodec;
     };
     const Case cases[] = {
-        {"ogv_theora_240p25_vorbis.ogv", "THEO", 320, 240, 25, 1.96, 1, "vorbis"}, // ffmpeg gives the last frame its index
-        {"gst_theora_144p15_vorbis.ogv", "THEO", 176, 144, 15, 2.0, 1, "vorbis"},
-        {"ogv_vp8_180p30.ogv", "VP80", 320, 180, 30, 2.0, 0, ""},
+        {"ogv_theora_240p25_vorbis.ogv", "ogg/theora", 320, 240, 25, 1.96, 1, "vorbis"}, // ffmpeg gives the last frame its index
+        {"gst_theora_144p15_vorbis.ogv", "ogg/theora", 176, 144, 15, 2.0, 1, "vorbis"},
+        {"ogv_vp8_180p30.ogv", "ogg/vp8", 320, 180, 30, 2.0, 0, ""},
         {"vorbis.ogg", "", 0, 0, 0, 3.0, 1, "vorbis"},
         {"opus.opus", "", 0, 0, 0, 2.0065, 1, "opus"},
     };
@@ -40,7 +40,7 @@ TEST(OggReaderTest, FixturesOfBothMuxers)
         ASSERT_TRUE(isOgg(film));
         const auto f = readOgg(headOf(film, kHalfMiB), tailOf(film, kHalfMiB));
         ASSERT_TRUE(f);
-        EXPECT_EQ(f->videoFourcc, c.fourcc);
+        EXPECT_EQ(f->videoCodecId, c.codecId);
         EXPECT_EQ(f->width, c.width);
         EXPECT_EQ(f->height, c.height);
         EXPECT_NEAR(f->fps, c.fps, 0.001);

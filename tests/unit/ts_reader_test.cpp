@@ -23,7 +23,7 @@ TEST(TsReaderTest, FixturesOfBothMuxers)
     struct Case {
         const char* file;
         int packet;
-        const char* fourcc;
+        const char* codecId;
         int width, height;
         double fps;
         double seconds;
@@ -31,13 +31,13 @@ TEST(TsReaderTest, FixturesOfBothMuxers)
         const char* audioCodec;
     };
     const Case cases[] = {
-        {"ts_h264_1080p25_aac.ts", 188, "H264", 1920, 1080, 25, 2.0, 1, "aac"},
-        {"m2ts_h264_720p50_ac3.m2ts", 192, "H264", 1280, 720, 50, 2.0, 1, "ac3"},
-        {"ts_hevc_1080p2997.ts", 188, "HEVC", 1920, 1080, 29.97, 1.0, 0, ""},
-        {"ts_mpeg2_576i25_mp2.ts", 188, "MPG2", 720, 576, 25, 2.0, 1, "mp2"},
-        {"ts_mpeg2_wrap.ts", 188, "MPG2", 320, 240, 25, 2.0, 0, ""},
-        {"gst_h264_576i25_mp2.ts", 188, "H264", 720, 576, 25, 2.0, 1, "mp2"},
-        {"gst_h264_360p23976.m2ts", 192, "H264", 640, 360, 23.976, 2.0, 0, ""},
+        {"ts_h264_1080p25_aac.ts", 188, "mpegts/0x1b", 1920, 1080, 25, 2.0, 1, "aac"},
+        {"m2ts_h264_720p50_ac3.m2ts", 192, "mpegts/0x1b", 1280, 720, 50, 2.0, 1, "ac3"},
+        {"ts_hevc_1080p2997.ts", 188, "mpegts/0x24", 1920, 1080, 29.97, 1.0, 0, ""},
+        {"ts_mpeg2_576i25_mp2.ts", 188, "mpegts/0x02", 720, 576, 25, 2.0, 1, "mp2"},
+        {"ts_mpeg2_wrap.ts", 188, "mpegts/0x02", 320, 240, 25, 2.0, 0, ""},
+        {"gst_h264_576i25_mp2.ts", 188, "mpegts/0x1b", 720, 576, 25, 2.0, 1, "mp2"},
+        {"gst_h264_360p23976.m2ts", 192, "mpegts/0x1b", 640, 360, 23.976, 2.0, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -48,7 +48,7 @@ TEST(TsReaderTest, FixturesOfBothMuxers)
         EXPECT_EQ(layout->packetSize, c.packet);
         const auto ts = readTransportStream(headOf(film, kMiB), tailOf(film, kMiB));
         ASSERT_TRUE(ts);
-        EXPECT_EQ(ts->facts.videoFourcc, c.fourcc);
+        EXPECT_EQ(ts->facts.videoCodecId, c.codecId);
         EXPECT_EQ(ts->facts.width, c.width);
         EXPECT_EQ(ts->facts.height, c.height);
         EXPECT_NEAR(ts->facts.fps, c.fps, 0.01);
@@ -142,7 +142,7 @@ TEST(TsReaderTest, TimesFromHeadAndTailThatJumpAndWrap)
             t.packet(0x101, true, Packets::pes(pts));
         const auto ts = readAll(t.bytes);
         ASSERT_TRUE(ts);
-        EXPECT_EQ(ts->facts.videoFourcc, "");
+        EXPECT_EQ(ts->facts.videoCodecId, "");
         EXPECT_EQ(ts->facts.audioCodec, "mpeg");
         EXPECT_NEAR(ts->facts.seconds, c.seconds, 1e-6);
     }
@@ -175,7 +175,7 @@ TEST(TsReaderTest, HostilePacketsGiveNothingOrWhatIsThere)
     split.packet(0x101, true, Packets::pes(900));
     const auto whole = readAll(split.bytes);
     ASSERT_TRUE(whole);
-    EXPECT_EQ(whole->facts.videoFourcc, "H264");
+    EXPECT_EQ(whole->facts.videoCodecId, "mpegts/0x1b");
     EXPECT_FALSE(readAll(cut.bytes));
 
     // A section whose CRC is wrong is not taken.
