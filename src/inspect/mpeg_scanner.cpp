@@ -33,14 +33,16 @@ namespace {
 
 using mpegscan::kBlockSize;
 
-constexpr std::size_t kNormalReadSize = std::size_t(1) << 20;
+// The scan's own reads: a buffer that stays in the processor's cache
+// between the read and the walk, and a read short enough that Escape is
+// heard soon on a slow medium too.
+constexpr std::size_t kNormalReadSize = std::size_t(1) << 17;
 std::atomic<std::size_t> g_readSize{kNormalReadSize};
 std::atomic<std::size_t> g_eventRoundsEvery{0};
 
 // Films from this size on are read and searched on helper threads, in
-// chunks of kNormalChunk; below it starting the threads costs more than
-// they save. One helper alone is slower than the scan's own thread, which
-// reads into one buffer that stays in its cache.
+// chunks of kNormalChunk; below it handing the chunks round costs more than
+// it saves. One helper alone is slower than the scan's own thread.
 constexpr unsigned kNormalHelpers = 8;
 constexpr unsigned kNormalFewestHelpers = 2;
 constexpr std::size_t kNormalChunk = std::size_t(1) << 20;
@@ -49,6 +51,7 @@ std::atomic<unsigned> g_helpersWanted{kNormalHelpers};
 std::atomic<unsigned> g_fewestHelpers{kNormalFewestHelpers};
 std::atomic<std::size_t> g_chunkSize{kNormalChunk};
 std::atomic<std::int64_t> g_smallestFilm{kNormalSmallestFilm};
+std::atomic<unsigned> g_allowance{0};
 
 // Where the block reader goes on after the blocks walked on helper
 // threads, or that the scan has ended.
@@ -140,19 +143,33 @@ private:
     // own thread touches the record, the row and the events.
     Handover runOnHelpers(platform::FileStream& file, std::int64_t size, bool& aborted, bool& firstPositionOnly)
     {
-        const mpegscan::HelperReservation helpers(g_helpersWanted);
+        const unsigned allowance = g_allowance != 0 ? g_allowance.load() : mpegscan::defaultHelperAllowance();
+        const mpegscan::HelperReservation helpers(g_helpersWanted, allowance);
         if (helpers.count() < g_fewestHelpers)
             return {};
+        mpegscan::PipelineSettings settings;
+        settings.span = g_chunkSize;
         std::optional<mpegscan::ChunkPipeline> pipeline;
         try {
-            pipeline.emplace(file, size, g_chunkSize, helpers.count());
+            pipeline.emplace(file, size, settings, helpers);
         } catch (const std::bad_alloc&) {
             return {}; // no room for the chunks: the block reader reads it all
         }
         mpegscan::ChunkPipeline& chunks = *pipeline;
         std::int64_t next = 0; // the file position of the next block
-        while (const mpegscan::Chunk* c = chunks.next()) {
-            if (c->failed)
+        std::int64_t walkedTo = 0; // the file position after the last block walked
+        for (;;) {
+            // While a chunk is awaited, the events go on by the clock, so
+            // Escape is heard however slow the medium.
+            bool late = false;
+            const mpegscan::Chunk* c = chunks.next(rounds_.timed() ? mpegscan::EventRounds::interval() : std::chrono::milliseconds(0), late);
+            if (late) {
+                eventRound(walkedTo, aborted, firstPositionOnly);
+                if (firstPositionOnly)
+                    return {false, next};
+                continue;
+            }
+            if (c == nullptr || c->failed)
                 break;
             auto from = static_cast<std::size_t>(next - c->start);
             mpegscan::SearchCursor cursor;
@@ -169,8 +186,8 @@ private:
                         return {true, next};
                 }
                 if (rounds_.after(r.blocks)) {
-                    const std::int64_t end = c->start + static_cast<std::int64_t>(r.lastBlock + kBlockSize);
-                    eventRound(end, aborted, firstPositionOnly);
+                    walkedTo = c->start + static_cast<std::int64_t>(r.lastBlock + kBlockSize);
+                    eventRound(walkedTo, aborted, firstPositionOnly);
                     if (firstPositionOnly)
                         return {false, next};
                 }
@@ -260,7 +277,7 @@ void setMpegHelpersForTesting(unsigned helpers, std::size_t chunkBytes, std::int
     const bool normal = helpers == 0;
     g_helpersWanted = normal ? kNormalHelpers : helpers;
     g_fewestHelpers = normal ? kNormalFewestHelpers : 1;
-    mpegscan::setHelperAllowance(normal ? 0 : helpers);
+    g_allowance = normal ? 0 : helpers;
     g_chunkSize = normal ? kNormalChunk : std::max(chunkBytes, kBlockSize);
     g_smallestFilm = normal ? kNormalSmallestFilm : smallestFilm;
 }
