@@ -32,8 +32,8 @@
 #include "avi_builder.h"
 #include "catalogue/codec_catalogue.h"
 #include "cli/parallel_check.h"
-#include "platform/file_stream.h"
-#include "platform/ini_file.h"
+#include "platform/base/file_stream.h"
+#include "platform/base/ini_file.h"
 #include "test_support.h"
 
 extern char** environ;

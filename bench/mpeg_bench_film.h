@@ -17,7 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/unit/scan_runner.h"
-#include "platform/file_stream.h"
+#include "platform/base/file_stream.h"
 #include "test_support.h"
 
 constexpr std::int64_t kStorlek = std::int64_t(256) << 20;

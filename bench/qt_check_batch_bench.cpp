@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.h"
+#include "platform/front/application.h"
 #include "qt_bench_window.h"
 #include "shell/avi_form.h"
 #include "test_support.h"

@@ -13,7 +13,7 @@
 
 #include "../tests/unit/scan_runner.h"
 #include "mpeg_bench_film.h"
-#include "platform/application.h"
+#include "platform/front/application.h"
 #include "qt_bench_window.h"
 
 namespace {

@@ -29,7 +29,7 @@ set(standard_headers
 # folders, the platform's neutral headers (and the in-memory backend, which
 # the command-line checker runs on), and the build's configured facts.
 set(project_header_pattern
-  "^(shell|catalogue|inspect|info|cli)/[^/]+$|^platform/[^/]+$|^platform/headless/[^/]+$|^build_config\\.h$")
+  "^(shell|catalogue|inspect|info|cli)/[^/]+$|^platform/(base|system|front)/[^/]+$|^platform/ui/headless/[^/]+$|^build_config\\.h$")
 # The compiler's vector intrinsics belong to no system or toolkit.
 set(intrinsics_header_pattern "^[a-z0-9]*intrin\\.h$")
 # Only the main window's own folder and the program's start see the main

@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 #include "inspect/avi_reader.h"
 #include "inspect/bytes.h"
-#include "platform/ini_file.h"
+#include "platform/base/ini_file.h"
 
 namespace {
 

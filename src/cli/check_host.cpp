@@ -1,6 +1,6 @@
 #include "cli/check_host.h"
 
-#include "platform/application.h"
+#include "platform/front/application.h"
 
 namespace cli {
 

@@ -1,8 +1,8 @@
 #include "cli/inputs.h"
 
 #include "cli/output.h"
-#include "platform/error.h"
-#include "platform/file_tree.h"
+#include "platform/base/error.h"
+#include "platform/system/file_tree.h"
 
 namespace cli {
 namespace {

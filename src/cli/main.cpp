@@ -21,13 +21,13 @@
 #include "info/codec_info_texts.h"
 #include "inspect/file_check.h"
 #include "inspect/film_info.h"
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/events.h"
-#include "platform/file_stream.h"
-#include "platform/headless/headless.h"
-#include "platform/ini_file.h"
-#include "platform/system.h"
+#include "platform/front/application.h"
+#include "platform/base/error.h"
+#include "platform/front/events.h"
+#include "platform/base/file_stream.h"
+#include "platform/ui/headless/headless.h"
+#include "platform/base/ini_file.h"
+#include "platform/system/system.h"
 
 namespace {
 
@@ -225,7 +225,7 @@ int main(int argc, char** argv)
     if (flaggor.json)
         std::cout << cli::jsonBorjan();
     // -j 1 and --info check one file after the other.
-    const int tradar = flaggor.jobb > 0 ? flaggor.jobb : static_cast<int>(std::thread::hardware_concurrency());
+    const int tradar = flaggor.jobb > 0 ? flaggor.jobb : static_cast<int>(platform::usableProcessors());
     const bool parallellt = tradar > 1 && filer.size() > 1 && !flaggor.info;
     if (parallellt && !kollaParallellt(flaggor, filer, codecs, tradar, forlopp))
         allaLasta = false;

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "build_config.h"
-#include "platform/utf8.h"
+#include "platform/base/utf8.h"
 
 namespace cli {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "cli/output.h"
-#include "platform/system.h"
+#include "platform/system/system.h"
 
 namespace cli {
 namespace {

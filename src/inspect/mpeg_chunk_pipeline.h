@@ -18,7 +18,7 @@
 
 #include "inspect/mpeg_block_walk.h"
 #include "inspect/mpeg_helper_pool.h"
-#include "platform/file_stream.h"
+#include "platform/base/file_stream.h"
 
 namespace mpegscan {
 

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/system.h"
+#include "platform/system/system.h"
 
 namespace mpegscan {
 

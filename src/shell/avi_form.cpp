@@ -3,13 +3,13 @@
 #include "catalogue/codec_list.h"
 #include "catalogue/registry_keys.h"
 #include "info/codec_info_texts.h"
-#include "platform/application.h"
-#include "platform/clipboard.h"
-#include "platform/events.h"
-#include "platform/ini_file.h"
-#include "platform/registry.h"
-#include "platform/system.h"
-#include "platform/utf8.h"
+#include "platform/front/application.h"
+#include "platform/front/clipboard.h"
+#include "platform/front/events.h"
+#include "platform/base/ini_file.h"
+#include "platform/system/registry.h"
+#include "platform/system/system.h"
+#include "platform/base/utf8.h"
 
 TAviForm* AviForm = nullptr;
 TInfoFrm* InfoFrm = nullptr;

@@ -19,8 +19,8 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/application.h"
-#include "platform/qt/qt_backend.h"
+#include "platform/front/application.h"
+#include "platform/ui/qt/qt_backend.h"
 #include "shell/avi_form.h"
 #include "open_dialog_driver.h"
 #include "qt_sandbox.h"

@@ -12,8 +12,8 @@
 
 #include "../unit/scan_runner.h"
 #include "qt_sandbox.h"
-#include "platform/application.h"
-#include "platform/qt/qt_backend.h"
+#include "platform/front/application.h"
+#include "platform/ui/qt/qt_backend.h"
 #include "shell/avi_form.h"
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include "info/info_form.h"
 #include "inspect/mpeg_scanner.h"
-#include "platform/headless/headless.h"
+#include "platform/ui/headless/headless.h"
 #ifndef _WIN32
-#include "platform/posix/wine_registry.h"
+#include "platform/system/posix/wine_registry.h"
 #endif
 #include "shell/avi_form.h"
 #include "test_support.h"

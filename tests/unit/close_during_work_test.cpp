@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
-#include "platform/application.h"
-#include "platform/registry.h"
+#include "platform/front/application.h"
+#include "platform/system/registry.h"
 
 namespace headless = platform::headless;
 

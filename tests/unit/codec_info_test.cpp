@@ -6,8 +6,8 @@
 #include "app_fixture.h"
 #include "avi_builder.h"
 #include "pe_builder.h"
-#include "platform/error.h"
-#include "platform/file_stream.h"
+#include "platform/base/error.h"
+#include "platform/base/file_stream.h"
 
 namespace headless = platform::headless;
 

@@ -14,9 +14,9 @@
 #include "avi_builder.h"
 #include "catalogue/codec_catalogue.h"
 #include "inspect/file_check.h"
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/file_stream.h"
+#include "platform/front/application.h"
+#include "platform/base/error.h"
+#include "platform/base/file_stream.h"
 
 namespace fs = std::filesystem;
 namespace headless = platform::headless;

@@ -25,10 +25,10 @@
 #include "avi_builder.h"
 #include "inspect/bytes.h"
 #include "inspect/mpeg_scanner.h"
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/file_stream.h"
-#include "platform/ini_file.h"
+#include "platform/front/application.h"
+#include "platform/base/error.h"
+#include "platform/base/file_stream.h"
+#include "platform/base/ini_file.h"
 
 namespace fs = std::filesystem;
 namespace headless = platform::headless;
@@ -204,6 +204,54 @@ TEST_F(HostileFilesTest, KernelFileThatWaitsForDataIsNotWaitedFor)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "waited for data until signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the start or the batch went wrong";
+}
+
+// Kernel files that state the size 0 give data all the same, some without
+// end (/proc/self/pagemap): they are refused once they give data, as no film.
+// Files of /sys state a size and end where it says. In a child that an alarm
+// ends, so that reading without end fails the test.
+TEST_F(HostileFilesTest, KernelFilesOfSizeZeroAreRefusedAndSysFilesEnd)
+{
+    std::string sysFile;
+    for (const char* candidate : {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/power/state",
+                                  "/sys/kernel/uevent_seqnum", "/sys/devices/system/cpu/online"})
+        if (::access(candidate, R_OK) == 0 && fs::file_size(candidate) > 0) {
+            sysFile = candidate;
+            break;
+        }
+    const std::string empty = skriv("tom.mpg", "");
+    form();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);
+        std::vector<std::string> files = {"/proc/self/pagemap", "/proc/self/status", empty};
+        if (!sysFile.empty())
+            files.push_back(sysFile);
+        batch(files);
+        const TAviForm& f = *form_;
+        const auto& boxes = headless::messageBoxes();
+        bool ok = boxes.size() == 2 && f.FilmLista.rowCount() == static_cast<int>(files.size());
+        for (std::size_t k = 0; ok && k < 2; ++k)
+            ok = boxes[k].text == "Kan inte läsa filen \"" + files[k] +
+                                      "\": filen anger storleken 0 men ger data (en av systemets filer)" &&
+                 f.FilmLista.subItem(static_cast<int>(k), 1) == "Kan inte läsas";
+        // An empty file is no kernel file.
+        ok = ok && f.FilmLista.subItem(2, 0) == "0 bytes" && f.FilmLista.subItem(2, 1).empty();
+        if (ok && !sysFile.empty())
+            ok = f.FilmLista.subItem(3, 0).ends_with(" KB") && f.FilmLista.subItem(3, 1) == "Okänd";
+        if (!ok) {
+            for (const auto& box : boxes)
+                std::fprintf(stderr, "message: %s\n", box.text.c_str());
+            for (int r = 0; r < f.FilmLista.rowCount(); ++r)
+                std::fprintf(stderr, "row: %s | %s\n", f.FilmLista.subItem(r, 0).c_str(), f.FilmLista.subItem(r, 1).c_str());
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "read without end until signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the rows or the messages went wrong";
 }
 
 TEST_F(HostileFilesTest, FilmThatShrinksOrGrowsWhileScannedEndsWithASaneRow)

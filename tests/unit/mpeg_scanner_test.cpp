@@ -20,9 +20,9 @@
 #include "inspect/number_format.h"
 #include "scan_runner.h"
 #include "mpeg_reference.h"
-#include "platform/error.h"
-#include "platform/file_stream.h"
-#include "platform/headless/headless.h"
+#include "platform/base/error.h"
+#include "platform/base/file_stream.h"
+#include "platform/ui/headless/headless.h"
 
 namespace headless = platform::headless;
 using mpegreferens::Bytes;

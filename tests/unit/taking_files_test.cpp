@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "app_fixture.h"
-#include "platform/folder_files.h"
+#include "platform/system/folder_files.h"
 
 namespace headless = platform::headless;
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "info/info_form.h"
-#include "platform/application.h"
-#include "platform/file_dialog.h"
-#include "platform/win32/ui/win32_backend.h"
-#include "platform/win32/wide.h"
+#include "platform/front/application.h"
+#include "platform/front/file_dialog.h"
+#include "platform/ui/win32/win32_backend.h"
+#include "platform/base/win32/wide.h"
 #include "shell/avi_form.h"
 #include "test_support.h"
 #include "win32_registry_support.h"

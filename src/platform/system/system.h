@@ -1,0 +1,44 @@
+#pragma once
+// Facts of the system the program runs on.
+#include <string>
+
+namespace platform {
+
+// The system directory of the Windows installation, as the system gives it
+// (no separator appended).
+std::string systemDirectory();
+
+// The directory holding the running executable, with a separator at the end.
+std::string executableDirectory();
+// Lets a test stand in another directory; empty restores the real one.
+void setExecutableDirectoryForTesting(std::string directory);
+
+// How many processors the process may run on (its affinity, and on Linux
+// its control group's CPU quota); at least 1.
+unsigned usableProcessors();
+
+// The decimal separator of the user's locale.
+std::string decimalSeparator();
+
+// Whether a file that can be read as one exists at the path: a regular file
+// or a block device (a disc), or a link to one of them.
+bool fileExists(const std::string& path);
+
+// The regular file a Windows installation finds at the path: the path itself,
+// or else a file in the same directory whose name differs only in the case of
+// A to Z. Empty when there is none.
+std::string findFileIgnoringCase(const std::string& path);
+
+// The character that separates directories in a path.
+char pathSeparator();
+
+// Whether the process's standard error is a terminal.
+bool standardErrorIsTerminal();
+
+// Makes argv the program's arguments in UTF-8 and the console, if any,
+// show UTF-8 output. On Linux they are that already; on Windows main gets
+// them in the ANSI code page, so they are taken again from the wide
+// command line.
+void useUtf8CommandLine(int& argc, char**& argv);
+
+} // namespace platform
