@@ -63,8 +63,10 @@ void HelperPool::work()
 
 unsigned defaultHelperAllowance()
 {
+    // The scan's own thread mostly waits for the helpers' chunks, so
+    // every processor may have one.
     const unsigned processors = platform::usableProcessors();
-    return processors <= 1 ? 0 : std::min(processors - 1, 8u);
+    return processors <= 1 ? 0 : std::min(processors, 8u);
 }
 
 } // namespace mpegscan

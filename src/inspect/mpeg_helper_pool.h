@@ -64,8 +64,8 @@ private:
     unsigned count_;
 };
 
-// The helpers all scans together may use when not set otherwise: one fewer
-// than the processors the process may run on, at most 8 (none on one).
+// The helpers all scans together may use when not set otherwise: one for
+// each processor the process may run on, at most 8, and none on one.
 unsigned defaultHelperAllowance();
 
 } // namespace mpegscan

@@ -50,11 +50,12 @@ struct Avx2Mask {
         const __m256i zero = _mm256_setzero_si256();
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        const __m256i ab = _mm256_or_si256(a, b);
+        const __m256i pairs = _mm256_cmpeq_epi8(ab, zero);
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3));
-        const __m256i ab = _mm256_or_si256(a, b);
         zeros = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(ab, c), zero)));
-        const __m256i prefix = _mm256_and_si256(_mm256_cmpeq_epi8(ab, zero), _mm256_cmpeq_epi8(c, _mm256_set1_epi8(1)));
+        const __m256i prefix = _mm256_and_si256(pairs, _mm256_cmpeq_epi8(c, _mm256_set1_epi8(1)));
         const __m256i code = _mm256_or_si256(_mm256_cmpeq_epi8(d, zero),
                                              _mm256_cmpeq_epi8(d, _mm256_set1_epi8(static_cast<char>(0xB3))));
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(prefix, code)));

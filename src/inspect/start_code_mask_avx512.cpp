@@ -38,12 +38,13 @@ struct Avx512Mask {
         const __m512i zero = _mm512_setzero_si512();
         const __m512i a = _mm512_loadu_si512(p);
         const __m512i b = _mm512_loadu_si512(p + 1);
+        const __m512i ab = _mm512_or_si512(a, b);
+        const __mmask64 pairs = _mm512_cmpeq_epi8_mask(ab, zero);
         const __m512i c = _mm512_loadu_si512(p + 2);
         const __m512i d = _mm512_loadu_si512(p + 3);
-        const __m512i ab = _mm512_or_si512(a, b);
         zeros = _mm512_cmpeq_epi8_mask(_mm512_or_si512(ab, c), zero);
         const __mmask64 one = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8(1));
-        const __mmask64 prefix = _mm512_mask_cmpeq_epi8_mask(one, ab, zero);
+        const __mmask64 prefix = one & pairs;
         const __mmask64 code =
             _mm512_cmpeq_epi8_mask(d, zero) | _mm512_cmpeq_epi8_mask(d, _mm512_set1_epi8(static_cast<char>(0xB3)));
         return prefix & code;

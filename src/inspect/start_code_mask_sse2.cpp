@@ -54,11 +54,12 @@ struct Sse2Mask {
         const __m128i zero = _mm_setzero_si128();
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i ab = _mm_or_si128(a, b);
+        const __m128i pairs = _mm_cmpeq_epi8(ab, zero);
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3));
-        const __m128i ab = _mm_or_si128(a, b);
         zeros = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(ab, c), zero)));
-        const __m128i prefix = _mm_and_si128(_mm_cmpeq_epi8(ab, zero), _mm_cmpeq_epi8(c, _mm_set1_epi8(1)));
+        const __m128i prefix = _mm_and_si128(pairs, _mm_cmpeq_epi8(c, _mm_set1_epi8(1)));
         const __m128i code =
             _mm_or_si128(_mm_cmpeq_epi8(d, zero), _mm_cmpeq_epi8(d, _mm_set1_epi8(static_cast<char>(0xB3))));
         return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(prefix, code)));
