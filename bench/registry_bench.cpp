@@ -129,18 +129,18 @@ void BM_StartWithAHugeRegistry(benchmark::State& state)
         state.SkipWithError("the test Wine prefix cannot be read");
         return;
     }
-    std::int32_t antal = 0;
+    std::int32_t count = 0;
     for (auto _ : state) {
         platform::posix::forgetCachedRegistry();
         platform::headless::reset();
         TAviForm form(KLIPPVY_SOURCE_DIR "/data/Codecs.dat");
-        antal = form.AntalCodecs;
+        count = form.AntalCodecs;
         benchmark::DoNotOptimize(form.Codecs.data());
     }
     rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     state.counters["PeakMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    state.counters["Codecs"] = antal;
+    state.counters["Codecs"] = count;
 }
 BENCHMARK(BM_StartWithAHugeRegistry)->Unit(benchmark::kMillisecond);
 

@@ -12,7 +12,7 @@ void CheckerHost::showMessage(const std::string& text, const std::string& captio
 void CheckerHost::processEvents()
 {
     if (scanning_)
-        progress_.uppdatera(percent());
+        progress_.update(percent());
 }
 
 void CheckerHost::scanEnded()

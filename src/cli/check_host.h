@@ -12,7 +12,7 @@ namespace cli {
 
 class CheckerHost : public CheckHost {
 public:
-    CheckerHost(Forlopp& progress, bool wholeFile) : progress_(progress), wholeFile_(wholeFile) {}
+    CheckerHost(ProgressLine& progress, bool wholeFile) : progress_(progress), wholeFile_(wholeFile) {}
 
     void showMessage(const std::string& text, const std::string& caption) override;
     void scanStarted() override { scanning_ = true; }
@@ -26,7 +26,7 @@ public:
     int percent() const;
 
 private:
-    Forlopp& progress_;
+    ProgressLine& progress_;
     bool wholeFile_;
     bool scanning_ = false;
     std::int64_t size_ = 0;

@@ -162,7 +162,7 @@ void MpegScanWindowTest::scan()
     if (escape == Escape::PostedBeforeScan)
         QCoreApplication::postEvent(window()->windowHandle(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
 
-    const MpegSkanning s = KorMpegSkanning(*form_, QFile::encodeName(path).toStdString());
+    const MpegScan s = runMpegScan(*form_, QFile::encodeName(path).toStdString());
     watcher.stop();
 
     QVERIFY(seen.rounds >= (escape == Escape::KeyClickInSecondRound ? 2 : 1));

@@ -118,17 +118,17 @@ TEST_F(HostileFilesTest, WhatIsNoRegularFileOrCannotBeReachedIsShownAndTheBatchG
     TAviForm& f = form();
     const std::string fifo = dir().file("fifo.mpg");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string mapp = dir().file("mapp.avi");
-    fs::create_directory(mapp);
+    const std::string folder = dir().file("mapp.avi");
+    fs::create_directory(folder);
     const std::string loop = dir().file("loop.avi");
     ASSERT_EQ(::symlink(dir().file("loop2.avi").c_str(), loop.c_str()), 0);
     ASSERT_EQ(::symlink(loop.c_str(), dir().file("loop2.avi").c_str()), 0);
     const std::string tooLong = dir().file(std::string(300, 'x') + ".avi");
-    const std::string notDir = skriv("vanlig.mpg", mpegOf(4000)) + "/film.avi";
+    const std::string notDir = write("vanlig.mpg", mpegOf(4000)) + "/film.avi";
     const std::string socket = dir().file("socket.avi");
     const int listener = unixSocketAt(socket);
     ASSERT_GE(listener, 0);
-    const std::string good = skriv("film.mpg", mpegOf(4000));
+    const std::string good = write("film.mpg", mpegOf(4000));
 
     const struct {
         std::string path;
@@ -136,7 +136,7 @@ TEST_F(HostileFilesTest, WhatIsNoRegularFileOrCannotBeReachedIsShownAndTheBatchG
     } cases[] = {
         {fifo, "det är ingen vanlig fil"},
         {"/dev/zero", "det är ingen vanlig fil"},
-        {mapp, "det är en mapp"},
+        {folder, "det är en mapp"},
         {loop, "för många symboliska länkar"},
         {tooLong, "namnet är för långt"},
         {notDir, "en del av sökvägen är ingen mapp"},
@@ -156,7 +156,7 @@ TEST_F(HostileFilesTest, WhatIsNoRegularFileOrCannotBeReachedIsShownAndTheBatchG
         const auto& c = cases[r];
         SCOPED_TRACE(c.path.substr(0, 80));
         EXPECT_EQ(f.FilmLista.caption(r), c.path);
-        EXPECT_EQ(underposter(r), (std::vector<std::string>{"", "Kan inte läsas", "", "", "", ""}));
+        EXPECT_EQ(subItems(r), (std::vector<std::string>{"", "Kan inte läsas", "", "", "", ""}));
         EXPECT_EQ(boxes[static_cast<std::size_t>(r)].caption,
                   "Klippvy [" + std::to_string(r + 1) + "/" + std::to_string(n + 1) + "]");
         EXPECT_EQ(boxes[static_cast<std::size_t>(r)].text, "Kan inte öppna filen \"" + c.path + "\": " + c.reason);
@@ -177,7 +177,7 @@ TEST_F(HostileFilesTest, KernelFileThatWaitsForDataIsNotWaitedFor)
     const std::string kmsg = "/proc/kmsg";
     if (::access(kmsg.c_str(), R_OK) != 0)
         GTEST_SKIP() << kmsg << " cannot be read here";
-    const std::string good = skriv("film.mpg", mpegOf(4000));
+    const std::string good = write("film.mpg", mpegOf(4000));
     fs::create_directories(prefix());
     fs::create_symlink(kmsg, prefix() + "/system.reg");
 
@@ -219,7 +219,7 @@ TEST_F(HostileFilesTest, KernelFilesOfSizeZeroAreRefusedAndSysFilesEnd)
             sysFile = candidate;
             break;
         }
-    const std::string empty = skriv("tom.mpg", "");
+    const std::string empty = write("tom.mpg", "");
     form();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -259,8 +259,8 @@ TEST_F(HostileFilesTest, FilmThatShrinksOrGrowsWhileScannedEndsWithASaneRow)
     TAviForm& f = form();
     // Larger than one read of the scanner, so that it reads on after the change.
     const std::string stream = mpegOf(3u << 20);
-    const std::string path = skriv("film.mpg", stream);
-    const std::string after = skriv("sist.mp3", "ID3\x03");
+    const std::string path = write("film.mpg", stream);
+    const std::string after = write("sist.mp3", "ID3\x03");
 
     batch({path});
     const int whole = seconds(f.FilmLista.subItem(0, 3));
@@ -378,17 +378,17 @@ TEST_F(HostileFilesTest, ReadThatFailsInTheMiddleEndsTheScanAndTheBatchGoesOn)
     TAviForm& f = form();
     // An AVI whose size chain leads to its second stream's format at 4000,
     // past the head that the file check and the reader read first.
-    std::string avi = avibuilder::bygg({});
+    std::string avi = avibuilder::build({});
     avi.resize(6000, '\0');
     const auto* b = reinterpret_cast<const std::uint8_t*>(avi.data());
     const std::int32_t a = LasLE32(b, 28);
     const std::int32_t strl = LasLE32(b, a + 36);
     avibuilder::Avi far;
-    far.strhStorlek = static_cast<std::uint32_t>(4000 - 68 - a - strl);
+    far.strhSize = static_cast<std::uint32_t>(4000 - 68 - a - strl);
     far.moviBytes = 6000;
-    const std::string aviPath = skriv("film.avi", avibuilder::bygg(far));
-    const std::string mpegPath = skriv("film.mpg", mpegOf(200000));
-    const std::string after = skriv("sist.mp3", "ID3\x03");
+    const std::string aviPath = write("film.avi", avibuilder::build(far));
+    const std::string mpegPath = write("film.mpg", mpegOf(200000));
+    const std::string after = write("sist.mp3", "ID3\x03");
 
     const struct {
         const char* what;
@@ -423,7 +423,7 @@ TEST_F(HostileFilesTest, ReadThatFailsInTheMiddleEndsTheScanAndTheBatchGoesOn)
         EXPECT_EQ(opens, 2 + (c.path == mpegPath ? 2 : 0) - (c.failingOpen == 1 ? 1 : 0));
         EXPECT_TRUE(closed);
         ASSERT_EQ(f.FilmLista.rowCount(), 3);
-        EXPECT_EQ(underposter(0), c.row);
+        EXPECT_EQ(subItems(0), c.row);
         const auto& boxes = headless::messageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Klippvy [1/3]");
