@@ -103,15 +103,6 @@ Implementation implementation(Search search)
     }
 }
 
-Search fastest()
-{
-    const std::vector<Search> all = availableSearches();
-    return all.back();
-}
-
-Search g_search = fastest();
-Implementation g_implementation = implementation(g_search);
-
 } // namespace
 
 int pictureSizeCheck(std::int32_t width, std::int32_t height)
@@ -126,18 +117,18 @@ double frameRate(int code)
 
 WalkResult walkFullBlocks(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state)
 {
-    return g_implementation.walk(data, size, maxBlocks, state);
+    return implementation(state.search).walk(data, size, maxBlocks, state);
 }
 
 bool testBlock(const std::uint8_t* block, std::size_t got, bool firstPositionOnly, ScanState& state)
 {
-    return g_implementation.test(block, got, firstPositionOnly, state);
+    return implementation(state.search).test(block, got, firstPositionOnly, state);
 }
 
-FoundInPiece findCodesAndZeroRuns(const std::uint8_t* data, std::size_t codeLimit, std::size_t zeroLimit,
-                                  std::uint32_t* codes, std::uint32_t* runs)
+FoundInPiece findCodesAndZeroRuns(Search search, const std::uint8_t* data, std::size_t codeLimit,
+                                  std::size_t zeroLimit, std::uint32_t* codes, std::uint32_t* runs)
 {
-    return g_implementation.find(data, codeLimit, zeroLimit, codes, runs);
+    return implementation(search).find(data, codeLimit, zeroLimit, codes, runs);
 }
 
 WalkResult walkSearchedBlocks(const SearchedBytes& bytes, std::size_t from, std::size_t startsBefore,
@@ -228,20 +219,10 @@ std::vector<Search> availableSearches()
     return all;
 }
 
-Search currentSearch()
+Search fastestSearch()
 {
-    return g_search;
-}
-
-void useSearchForTesting(Search search)
-{
-    g_search = search;
-    g_implementation = implementation(search);
-}
-
-void useFastestSearch()
-{
-    useSearchForTesting(fastest());
+    static const Search fastest = availableSearches().back();
+    return fastest;
 }
 
 const char* searchName(Search search)

@@ -25,7 +25,11 @@ constexpr std::size_t kTestedInFullBlock = kBlockSize - 12;
 // the search loads whole vectors and ignores what lies past the data.
 constexpr std::size_t kReadSlack = 128;
 
+// The instruction sets the search can use.
+enum class Search { Portable, Sse2, Avx2, Avx512 };
+
 struct ScanState {
+    Search search = Search::Portable; // the build of the search used
     bool headerFound = false;      // a sequence header has been accepted
     bool stopAtHeader = false;     // the scan ends with the first accepted header
     std::int32_t frames = 0;       // picture start codes counted (wraps as 32 bits)
@@ -76,7 +80,7 @@ struct FoundInPiece {
 // [begin, end) in ascending order (room for zeroLimit + 2 offsets).
 // codeLimit <= zeroLimit. Needs kReadSlack readable bytes after
 // data + zeroLimit.
-FoundInPiece findCodesAndZeroRuns(const std::uint8_t* data, std::size_t codeLimit, std::size_t zeroLimit,
+FoundInPiece findCodesAndZeroRuns(Search search, const std::uint8_t* data, std::size_t codeLimit, std::size_t zeroLimit,
                                   std::uint32_t* codes, std::uint32_t* runs);
 
 // The bytes a sequence header's test reads, from its start code on.
@@ -112,13 +116,9 @@ struct SearchCursor {
 WalkResult walkSearchedBlocks(const SearchedBytes& bytes, std::size_t from, std::size_t startsBefore,
                               std::size_t maxBlocks, SearchCursor& cursor, ScanState& state);
 
-// The instruction sets the search can use. The fastest the processor has is
-// taken unless a test or a benchmark asks for another, only while no scan runs.
-enum class Search { Portable, Sse2, Avx2, Avx512 };
 std::vector<Search> availableSearches();
-Search currentSearch();
-void useSearchForTesting(Search search);
-void useFastestSearch();
+// The fastest of them, which a scan takes unless told otherwise.
+Search fastestSearch();
 const char* searchName(Search search);
 
 } // namespace mpegscan

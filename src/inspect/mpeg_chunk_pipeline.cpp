@@ -15,12 +15,13 @@ constexpr std::size_t kHead = 64;
 
 } // namespace
 
-ChunkPipeline::ChunkPipeline(platform::FileStream& file, std::int64_t size, const PipelineSettings& settings,
-                             const HelperReservation& helpers)
+ChunkPipeline::ChunkPipeline(platform::FileStream& file, std::int64_t size, const MpegScanSettings& settings,
+                             Search search, const HelperReservation& helpers)
     : file_(file),
-      span_(std::max(settings.span, kBlockSize)),
-      piece_(std::max(settings.piece, kBlockSize)),
+      span_(std::max(settings.chunkSize, kBlockSize)),
+      piece_(std::max(settings.pieceSize, kBlockSize)),
       slowBytesPerSecond_(settings.slowBytesPerSecond),
+      search_(search),
       count_(size <= 0 ? 0 : static_cast<std::size_t>((size - 1) / static_cast<std::int64_t>(span_)) + 1),
       slots_(std::size_t(helpers.count()) + 2)
 {
@@ -143,7 +144,7 @@ void ChunkPipeline::fill(Slot& slot, std::size_t index, HelperWorkspace& workspa
             codeEnd = std::min(codeEnd, codeCap > base ? codeCap - base : 0);
             codeEnd = std::min(codeEnd, zeroEnd);
             const FoundInPiece n =
-                findCodesAndZeroRuns(data, codeEnd, zeroEnd, workspace.codes.data(), workspace.runs.data());
+                findCodesAndZeroRuns(search_, data, codeEnd, zeroEnd, workspace.codes.data(), workspace.runs.data());
             for (std::size_t k = 0; k < n.codes; ++k) {
                 const std::uint32_t at = workspace.codes[k];
                 auto offset = static_cast<std::uint32_t>(base + at);

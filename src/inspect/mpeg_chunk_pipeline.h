@@ -18,6 +18,7 @@
 
 #include "inspect/mpeg_block_walk.h"
 #include "inspect/mpeg_helper_pool.h"
+#include "inspect/mpeg_scan_settings.h"
 #include "platform/base/file_stream.h"
 
 namespace mpegscan {
@@ -30,19 +31,12 @@ struct Chunk {
     SearchedBytes bytes;
 };
 
-struct PipelineSettings {
-    std::size_t span = std::size_t(1) << 20;   // bytes of a chunk
-    std::size_t piece = std::size_t(1) << 17;  // bytes of one read
-    // A piece read slower than this is a slow read; after three the
-    // helpers read one piece at a time, in file order.
-    double slowBytesPerSecond = 8e6;
-};
-
 class ChunkPipeline {
 public:
-    // Chunks over the first size bytes of the file, on the helpers reserved;
-    // the file must read at positions.
-    ChunkPipeline(platform::FileStream& file, std::int64_t size, const PipelineSettings& settings,
+    // Chunks of the settings' size over the first size bytes of the file,
+    // on the helpers reserved, searched with the given build; the file must
+    // read at positions.
+    ChunkPipeline(platform::FileStream& file, std::int64_t size, const MpegScanSettings& settings, Search search,
                   const HelperReservation& helpers);
     // Stops the helpers and waits until each has left its current read.
     ~ChunkPipeline();
@@ -88,6 +82,7 @@ private:
     std::size_t span_;
     std::size_t piece_;
     double slowBytesPerSecond_;
+    Search search_;
     std::size_t count_;
     std::vector<Slot> slots_; // a ring: chunk i goes to slot i % size
     std::atomic<std::size_t> claimed_{0}; // chunks a helper has taken
