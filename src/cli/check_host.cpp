@@ -1,12 +1,13 @@
 #include "cli/check_host.h"
 
-#include "platform/front/application.h"
+#include "cli/output.h"
 
 namespace cli {
 
 void CheckerHost::showMessage(const std::string& text, const std::string& caption)
 {
-    platform::Application::messageBox(text, caption);
+    progress_.erase();
+    writeNotice(text, caption, quiet_);
 }
 
 void CheckerHost::processEvents()

@@ -1,7 +1,7 @@
 #pragma once
 // The checker as the host of a file check: no window, the MPEG scan's
-// progress on the terminal's progress line, the notices as message boxes
-// (which the checker writes to standard error), and no abort.
+// progress on the terminal's progress line, the notices on standard error
+// (the progress line wiped first), and no abort.
 #include <cstdint>
 #include <string>
 
@@ -12,13 +12,17 @@ namespace cli {
 
 class CheckerHost : public CheckHost {
 public:
-    CheckerHost(ProgressLine& progress, bool wholeFile) : progress_(progress), wholeFile_(wholeFile) {}
+    CheckerHost(ProgressLine& progress, bool wholeFile, bool quiet, bool containers = true)
+        : progress_(progress), wholeFile_(wholeFile), quiet_(quiet), containers_(containers)
+    {
+    }
 
     void showMessage(const std::string& text, const std::string& caption) override;
     void scanStarted() override { scanning_ = true; }
     void scanSizeKnown(std::int64_t size) override { size_ = size; }
     void scanPosition(std::int64_t position) override { position_ = position; }
     bool countWholeFile() const override { return wholeFile_; }
+    bool readContainers() const override { return containers_; }
     void processEvents() override;
     void scanEnded() override;
 
@@ -28,6 +32,8 @@ public:
 private:
     ProgressLine& progress_;
     bool wholeFile_;
+    bool quiet_;
+    bool containers_;
     bool scanning_ = false;
     std::int64_t size_ = 0;
     std::int64_t position_ = 0;

@@ -4,6 +4,8 @@
 // --info the codec dialog's texts for the row's codec go out instead, as
 // "Codec-info..." shows them.
 #include <exception>
+#include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -20,18 +22,12 @@
 #include "info/codec_info_texts.h"
 #include "inspect/file_check.h"
 #include "inspect/film_info.h"
-#include "platform/front/application.h"
 #include "platform/base/error.h"
-#include "platform/front/events.h"
 #include "platform/base/file_stream.h"
-#include "platform/ui/headless/headless.h"
 #include "platform/base/ini_file.h"
 #include "platform/system/system.h"
 
 namespace {
-
-// The application's title, the caption of the general error display.
-constexpr const char* kProgramTitle = "Klippvy";
 
 // The codec dialog's texts, in the order the dialog shows them.
 struct InfoText {
@@ -73,6 +69,19 @@ bool outputWritten()
     return false;
 }
 
+// The description of the JSON format where the installation that the
+// program runs from keeps it, or where an installation puts it.
+std::string jsonDocument()
+{
+    const std::string beside = platform::executableDirectory() + KLIPPVY_DOCS_FROM_PROGRAMS +
+                               platform::pathSeparator() + "klippvy-check-json.md";
+    const std::string found = platform::findFileIgnoringCase(beside);
+    if (found.empty())
+        return "share/doc/klippvy/klippvy-check-json.md i\n                        installationen";
+    const std::u8string normal = std::filesystem::path(std::u8string(found.begin(), found.end())).lexically_normal().u8string();
+    return std::string(normal.begin(), normal.end());
+}
+
 int usageError(const std::string& error)
 {
     cli::writeMessage(error);
@@ -95,16 +104,23 @@ std::string unreadableCodecList(const std::string& file)
     return {};
 }
 
-// Notices that only tell (the window's "Info" and "Formatfel" boxes);
-// --quiet leaves them out. Errors are always told.
-bool onlyNotice(const std::string& caption)
+// The checker's own error boundary, where the window has its general error
+// display: an error is told on standard error and the step counts as failed.
+bool tellingErrors(const std::function<void()>& step)
 {
-    return caption == "Info" || caption == "Formatfel";
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        cli::writeMessage(e.what());
+        return false;
+    }
 }
 
 // One file's row on standard output, as text or as the JSON document's next
-// object.
-void writeRow(bool json, std::size_t i, const FilmRow& row, const TFilmInfo& info, const std::string& error)
+// object; false when it could not be written (a closed pipe, a full disc),
+// which ends the batch.
+bool writeRow(bool json, std::size_t i, const FilmRow& row, const TFilmInfo& info, const std::string& error)
 {
     const std::vector<std::string> texts = rowTexts(row);
     if (json) {
@@ -115,12 +131,7 @@ void writeRow(bool json, std::size_t i, const FilmRow& row, const TFilmInfo& inf
         std::cout << "\n";
     }
     std::cout.flush();
-}
-
-void writeMessageBox(const cli::Options& options, const std::string& text, const std::string& caption)
-{
-    if (!(options.quiet && onlyNotice(caption)))
-        cli::writeMessage(caption == kProgramTitle ? text : caption + ": " + text);
+    return static_cast<bool>(std::cout);
 }
 
 // The batch on several threads. The rows, messages and errors come out as
@@ -133,6 +144,7 @@ bool checkInParallel(const cli::Options& options, const std::vector<std::string>
     cli::ParallelJobs jobs;
     jobs.threads = threads;
     jobs.wholeFile = !options.noLength;
+    jobs.containers = !options.noContainers;
     jobs.progress = [&](std::size_t i, int percent) {
         if (shown != i)
             progress.start(files[shown = i]);
@@ -141,12 +153,12 @@ bool checkInParallel(const cli::Options& options, const std::vector<std::string>
     jobs.done = [&](std::size_t i, cli::FileCheck& k) {
         progress.erase();
         for (const auto& [text, caption] : k.messages)
-            writeMessageBox(options, text, caption);
+            cli::writeNotice(text, caption, options.quiet);
         if (!k.error.empty()) {
             cli::writeMessage(k.error);
             allRead = false;
         }
-        writeRow(options.json, i, k.row, k.info, k.error);
+        return writeRow(options.json, i, k.row, k.info, k.error);
     };
     cli::checkInParallel(files, codecs, jobs);
     return allRead;
@@ -161,7 +173,7 @@ int main(int argc, char** argv)
     if (auto error = cli::parse(std::vector<std::string>(argv + 1, argv + argc), options))
         return usageError(*error);
     if (options.help) {
-        std::cout << cli::helpText();
+        std::cout << cli::helpText(jsonDocument());
         return outputWritten() ? 0 : 1;
     }
     if (options.version) {
@@ -187,16 +199,7 @@ int main(int argc, char** argv)
         return 2;
     const std::vector<std::string>& files = in.files;
 
-    platform::Application::initialize(argc, argv);
-    platform::Application::setTitle(kProgramTitle);
-
     cli::ProgressLine progress(!options.quiet && cli::progressLineWanted());
-    platform::headless::setMessageBoxHandler([&](const platform::headless::MessageBoxRecord& box) {
-        progress.erase();
-        writeMessageBox(options, box.text, box.caption);
-        return box.buttons == platform::MessageButtons::YesNo ? platform::MessageResult::No
-                                                              : platform::MessageResult::Ok;
-    });
 
     // The catalogue as the window builds it, without the window's stored
     // settings, which do not concern the checker. An error is told as the
@@ -205,11 +208,11 @@ int main(int argc, char** argv)
     CodecCatalogue catalogue;
     std::string driverFolder;
     bool listWhole = true;
-    const bool catalogueBuilt = platform::dispatch([&] {
+    const bool catalogueBuilt = tellingErrors([&] {
         driverFolder = driverDirectory();
         const platform::IniFile codecsDat(codecList);
         if (!codecsDat.problem().empty()) {
-            platform::Application::messageBox(codecsDat.problem(), "Fel!");
+            cli::writeNotice(codecsDat.problem(), "Fel!", options.quiet);
             listWhole = false;
         }
         buildCatalogue(catalogue, codecsDat);
@@ -219,7 +222,7 @@ int main(int argc, char** argv)
     // labels are.
     CodecInfoTexts dialog;
 
-    bool allRead = !in.folderUnread && listWhole && catalogueBuilt;
+    bool allRead = !in.folderUnread && !in.patternUnmatched && listWhole && catalogueBuilt;
     int infoWritten = 0;
     if (options.json)
         std::cout << cli::jsonStart();
@@ -233,7 +236,7 @@ int main(int argc, char** argv)
         TFilmInfo info;
         std::string error;
         progress.start(files[i]);
-        cli::CheckerHost host(progress, !options.noLength);
+        cli::CheckerHost host(progress, !options.noLength, options.quiet, !options.noContainers);
         // The checker's own dispatch boundary: the error is told like the
         // window's error display tells it, and kept for the JSON row.
         try {
@@ -251,27 +254,29 @@ int main(int argc, char** argv)
             // command itself says "Ingen CODEC-info funnen!".
             const TCodec* entry = entryNamed(catalogue.entries, catalogue.count, row.subItems[1]);
             if (!entry) {
-                platform::Application::messageBox("Ingen CODEC-info funnen!", "Meddelande");
+                cli::writeNotice("Ingen CODEC-info funnen!", "Meddelande", options.quiet);
                 allRead = false;
                 continue;
             }
-            if (!platform::dispatch([&] {
+            if (!tellingErrors([&] {
                     setDriverTexts(dialog, row.caption, *entry, driverFolder);
-                    setFilmTexts(dialog, row.caption, codecs);
+                    setFilmTexts(dialog, row.caption, codecs, !options.noContainers);
                 }))
                 allRead = false;
             std::cout << (infoWritten++ == 0 ? "" : "\n");
             writeCodecInfo(dialog);
             std::cout.flush();
+            if (!std::cout)
+                break;
             continue;
         }
 
-        writeRow(options.json, i, row, info, error);
+        if (!writeRow(options.json, i, row, info, error))
+            break;
     }
-    if (options.json)
+    if (options.json && std::cout)
         std::cout << "\n" << cli::jsonEnd();
 
-    platform::headless::setMessageBoxHandler({});
     if (!outputWritten())
         return 1;
     return allRead ? 0 : 1;

@@ -16,6 +16,11 @@ std::string oneLine(const std::string& text);
 // line, a line break within it (CR LF or LF) as one space.
 void writeMessage(const std::string& text);
 
+// A notice the window shows in a message box, on standard error as
+// "caption: text"; with quiet, the boxes that only tell ("Info",
+// "Formatfel") are left out. Errors are always told.
+void writeNotice(const std::string& text, const std::string& caption, bool quiet);
+
 // The JSON format's version; raised when a key changes meaning or goes.
 inline constexpr int kJsonFormat = 1;
 

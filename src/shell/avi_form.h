@@ -54,6 +54,8 @@ public:
     platform::MenuItem OmKlippvy1{"&Om Klippvy..."};
     platform::MenuItem Instllningar1{"Inställningar"};
     platform::MenuItem CMPEG{"Kolla längd på MPEG-filer"};
+    // Whether MP4, Matroska and the other formats are read by their headers.
+    platform::MenuItem ReadContainers{"Läs MP4, MKV och andra filmformat"};
     platform::MenuItem N3{"-"};
     platform::MenuItem VljPreviewer1{"Välj Uppspelnings(förhandsgransknings)program..."};
 
@@ -78,6 +80,7 @@ public:
     void Avsluta1Click();
     void Rensa1Click();
     void CMPEGClick();
+    void ReadContainersClick();
     void OmKlippvy1Click();
     void VljPreviewer1Click();
     void PlayClick();

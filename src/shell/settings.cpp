@@ -1,4 +1,4 @@
-// The two settings that outlive the program, and the previewer.
+// The settings that outlive the program, and the previewer.
 #include "catalogue/registry_keys.h"
 #include "platform/front/application.h"
 #include "platform/system/registry.h"
@@ -16,6 +16,8 @@ void TAviForm::LasInstallningar()
         return;
     if (reg.valueExists("CheckMPEG"))
         CMPEG.setChecked(reg.readInteger("CheckMPEG") != 0);
+    if (reg.valueExists("ReadContainers"))
+        ReadContainers.setChecked(reg.readInteger("ReadContainers") != 0);
     if (reg.valueExists("Previewer"))
         PreviewerPath = reg.readString("Previewer");
     if (!PreviewerPath.empty())
@@ -25,13 +27,14 @@ void TAviForm::LasInstallningar()
 
 void TAviForm::SparaInstallningar()
 {
-    // Both values, and the key when it is new, in one replacement of the
+    // All values, and the key when it is new, in one replacement of the
     // file: no crash leaves one value of this close with one of an earlier.
     platform::RegistryWriteBatch sparas;
     platform::Registry reg(platform::RootKey::LocalMachine);
     if (!reg.openKey(kInstallningsNyckel, true))
         return;
     reg.writeInteger("CheckMPEG", CMPEG.checked() ? 1 : 0);
+    reg.writeInteger("ReadContainers", ReadContainers.checked() ? 1 : 0);
     reg.writeString("Previewer", PreviewerPath);
     reg.closeKey();
     try {

@@ -32,8 +32,6 @@ void reset();
 // Message boxes: answers are taken in order; without one, Ok or No.
 void queueMessageBoxAnswer(MessageResult answer);
 const std::vector<MessageBoxRecord>& messageBoxes();
-// Called for every message box instead of the script (the checker prints them).
-void setMessageBoxHandler(std::function<MessageResult(const MessageBoxRecord&)> handler);
 
 // Open dialogs: each queued result answers one dialog; a cancel answers
 // nullopt. Without a queued result the dialog is cancelled.

@@ -20,7 +20,6 @@ namespace {
 struct State {
     std::deque<MessageResult> answers;
     std::vector<MessageBoxRecord> boxes;
-    std::function<MessageResult(const MessageBoxRecord&)> boxHandler;
     std::deque<std::optional<std::vector<std::string>>> dialogResults;
     std::vector<OpenDialogRecord> dialogs;
     int calls = 0;
@@ -59,11 +58,6 @@ void queueMessageBoxAnswer(MessageResult answer)
 const std::vector<MessageBoxRecord>& messageBoxes()
 {
     return state().boxes;
-}
-
-void setMessageBoxHandler(std::function<MessageResult(const MessageBoxRecord&)> handler)
-{
-    state().boxHandler = std::move(handler);
 }
 
 void queueOpenDialogResult(std::optional<std::vector<std::string>> files)
@@ -143,9 +137,7 @@ MessageResult messageBox(const std::string& text, const std::string& caption, Me
 {
     auto& s = state();
     headless::MessageBoxRecord r{text, caption, buttons, MessageResult::Ok, kind};
-    if (s.boxHandler) {
-        r.answer = s.boxHandler(r);
-    } else if (!s.answers.empty()) {
+    if (!s.answers.empty()) {
         r.answer = s.answers.front();
         s.answers.pop_front();
     } else {
