@@ -19,13 +19,9 @@ namespace {
 // read it.
 class WorkerHost : public CheckHost {
 public:
-<<<<<<< HEAD
-    WorkerHost(FileCheck& check, bool wholeFile, bool containers, std::atomic<int>& percent)
-        : check_(check), wholeFile_(wholeFile), containers_(containers), percent_(percent)
-=======
-    WorkerHost(FileCheck& check, bool wholeFile, std::atomic<int>& percent, const std::atomic<bool>& stop)
-        : check_(check), wholeFile_(wholeFile), percent_(percent), stop_(stop)
->>>>>>> main
+    WorkerHost(FileCheck& check, bool wholeFile, bool containers, std::atomic<int>& percent,
+               const std::atomic<bool>& stop)
+        : check_(check), wholeFile_(wholeFile), containers_(containers), percent_(percent), stop_(stop)
     {
     }
 
@@ -34,11 +30,8 @@ public:
         check_.messages.emplace_back(text, caption);
     }
     bool countWholeFile() const override { return wholeFile_; }
-<<<<<<< HEAD
     bool readContainers() const override { return containers_; }
-=======
     bool abortRequested() const override { return stop_.load(std::memory_order_relaxed); }
->>>>>>> main
     void scanSizeKnown(std::int64_t size) override { size_ = size; }
     void scanPosition(std::int64_t position) override
     {
@@ -75,30 +68,13 @@ void checkInParallel(const std::vector<std::string>& files, const CodecLookup& c
     // files and end their scans.
     std::atomic<bool> stop{false};
 
-<<<<<<< HEAD
-    const auto work = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < count;) {
-            auto k = std::make_unique<FileCheck>();
-            WorkerHost host(*k, jobs.wholeFile, jobs.containers, percent[i]);
-            try {
-                checkFile(files[i], k->row, k->info, codecs, host);
-            } catch (const std::exception& e) {
-                k->error = e.what();
-            }
-            {
-                const std::lock_guard<std::mutex> guard(lock);
-                finished[i] = std::move(k);
-            }
-            newFinished.notify_all();
-=======
     const auto checkOne = [&](std::size_t i) {
         auto k = std::make_unique<FileCheck>();
-        WorkerHost host(*k, jobs.wholeFile, percent[i], stop);
+        WorkerHost host(*k, jobs.wholeFile, jobs.containers, percent[i], stop);
         try {
             checkFile(files[i], k->row, k->info, codecs, host);
         } catch (const std::exception& e) {
             k->error = e.what();
->>>>>>> main
         }
         {
             const std::lock_guard<std::mutex> guard(lock);

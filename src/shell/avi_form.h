@@ -17,6 +17,7 @@
 
 namespace platform {
 class IniFile;
+class Registry;
 }
 
 // The application title (task bar) and the main window's caption at rest.
@@ -118,6 +119,9 @@ private:
     void HittaInstallerade();                             // installed codecs that Codecs.dat lacks
     void LasInstallningar();  // settings load
     void SparaInstallningar(); // settings store
+    // The window's place and size and the column widths, with the settings.
+    void restoreWindowLayout(const platform::Registry& reg);
+    void storeWindowLayout(platform::Registry& reg) const;
     void SattSystemKatalog();
 
     std::string codecsPath_;

@@ -22,6 +22,7 @@ void TAviForm::LasInstallningar()
         PreviewerPath = reg.readString("Previewer");
     if (!PreviewerPath.empty())
         setCaption(ViloRubrik());
+    restoreWindowLayout(reg);
     reg.closeKey();
 }
 
@@ -36,6 +37,7 @@ void TAviForm::SparaInstallningar()
     reg.writeInteger("CheckMPEG", CMPEG.checked() ? 1 : 0);
     reg.writeInteger("ReadContainers", ReadContainers.checked() ? 1 : 0);
     reg.writeString("Previewer", PreviewerPath);
+    storeWindowLayout(reg);
     reg.closeKey();
     try {
         sparas.commit();
