@@ -214,8 +214,15 @@ void ChunkPipeline::noteReadTime(std::size_t bytes, std::chrono::steady_clock::d
 {
     if (inTurn_ || bytes == 0)
         return;
+    // A busy machine makes a read slow now and then; a slow medium makes
+    // most of them slow.
     const double seconds = std::chrono::duration<double>(took).count();
-    if (seconds * slowBytesPerSecond_ >= static_cast<double>(bytes) && slowReads_.fetch_add(1) + 1 >= 3)
+    if (seconds * slowBytesPerSecond_ < static_cast<double>(bytes)) {
+        fastReads_.fetch_add(1);
+        return;
+    }
+    const int slow = slowReads_.fetch_add(1) + 1;
+    if (slow >= 3 && slow > fastReads_.load())
         inTurn_ = true;
 }
 

@@ -97,6 +97,7 @@ private:
 
     // Slow reads, and the reads in turn that follow them.
     std::atomic<int> slowReads_{0};
+    std::atomic<int> fastReads_{0};
     std::atomic<bool> inTurn_{false};
     std::mutex orderMutex_;
     std::condition_variable orderChanged_;

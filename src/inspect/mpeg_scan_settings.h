@@ -35,7 +35,8 @@ struct MpegScanSettings {
     std::size_t chunkSize = std::size_t(1) << 20;
     std::size_t pieceSize = std::size_t(1) << 17;
     // Reads slower than this mark the medium slow (a network share, a USB
-    // stick): after three, the helpers read one piece at a time, in order.
+    // stick): once three are, and more than are not, the helpers read one
+    // piece at a time, in order.
     double slowBytesPerSecond = 8e6;
 
     // The build of the start-code search; the fastest the processor has
