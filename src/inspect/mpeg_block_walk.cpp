@@ -94,9 +94,9 @@ Implementation implementation(Search search)
     switch (search) {
 #if defined(__x86_64__) || defined(__i386__)
     case Search::Sse2: return {walkFullBlocksSse2, testBlockSse2, findCodesAndZeroRunsSse2};
+    case Search::Avx2: return {walkFullBlocksAvx2, testBlockAvx2, findCodesAndZeroRunsAvx2};
 #endif
 #if defined(__x86_64__)
-    case Search::Avx2: return {walkFullBlocksAvx2, testBlockAvx2, findCodesAndZeroRunsAvx2};
     case Search::Avx512: return {walkFullBlocksAvx512, testBlockAvx512, findCodesAndZeroRunsAvx512};
 #endif
     default: return {walkPortable, testPortable, findPortable};
@@ -209,10 +209,10 @@ std::vector<Search> availableSearches()
     __builtin_cpu_init();
     if (__builtin_cpu_supports("sse2"))
         all.push_back(Search::Sse2);
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (__builtin_cpu_supports("avx2"))
         all.push_back(Search::Avx2);
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (__builtin_cpu_supports("avx512bw"))
         all.push_back(Search::Avx512);
 #endif

@@ -117,11 +117,13 @@ void ChunkPipeline::fill(Slot& slot, std::size_t index, HelperWorkspace& workspa
     const std::size_t codeCap = span_ + kTestedInFullBlock;
     std::size_t total = 0;
     try {
-        if (workspace.buffer.size() < kPage + kHead + piece_ + kReadSlack)
-            workspace.buffer.assign(kPage + kHead + piece_ + kReadSlack, 0);
-        if (workspace.codes.size() < piece_ + kCarry + 2) {
-            workspace.codes.assign(piece_ + kCarry + 2, 0);
-            workspace.runs.assign(piece_ + kCarry + 2, 0);
+        // The last piece takes the block beyond the chunk with it.
+        const std::size_t most = piece_ + kBlockSize;
+        if (workspace.buffer.size() < kPage + kHead + most + kReadSlack)
+            workspace.buffer.assign(kPage + kHead + most + kReadSlack, 0);
+        if (workspace.codes.size() < most + kCarry + 2) {
+            workspace.codes.assign(most + kCarry + 2, 0);
+            workspace.runs.assign(most + kCarry + 2, 0);
         }
         const auto address = reinterpret_cast<std::uintptr_t>(workspace.buffer.data()) + kHead;
         std::uint8_t* origin = workspace.buffer.data() + kHead + (kPage - address % kPage) % kPage;
@@ -129,7 +131,9 @@ void ChunkPipeline::fill(Slot& slot, std::size_t index, HelperWorkspace& workspa
         while (total < wanted) {
             if (stopping_ || (inTurn_ && !awaitReadTurn(index)))
                 break; // nobody takes this chunk any more
-            const std::size_t ask = std::min(piece_, wanted - total);
+            std::size_t ask = std::min(piece_, wanted - total);
+            if (wanted - total - ask <= kBlockSize)
+                ask = wanted - total;
             const auto began = std::chrono::steady_clock::now();
             const std::size_t got = file_.readAt(c.start + static_cast<std::int64_t>(total), origin, ask);
             noteReadTime(got, std::chrono::steady_clock::now() - began);

@@ -1,7 +1,7 @@
 // The block walk with a start-code mask built from AVX2 compares, 32
-// positions at a time. Built with -mavx2 and called only where the
-// processor has AVX2.
-#if defined(__x86_64__) && defined(__AVX2__)
+// positions at a time. Built with -mavx2 (also in the 32-bit build) and
+// called only where the processor has AVX2.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__AVX2__)
 #include <immintrin.h>
 
 #include "inspect/mpeg_block_walk_template.h"
