@@ -52,8 +52,8 @@ constexpr std::size_t kMaxHeaderElement = 256 * 1024; // Info, Tracks, SeekHead 
 constexpr std::size_t kTail = 256 * 1024;       // the file's end searched for the last cluster
 constexpr int kMaxTracks = 128;
 constexpr int kMaxCandidates = 64;
-constexpr int kMaxCountedClusters = 64;       // clusters walked for the frame rate
-constexpr std::int64_t kMaxCountedBlocks = 16384;             // places in the tail that look like a cluster
+constexpr int kMaxCountedClusters = 16;       // clusters walked for the frame rate
+constexpr std::int64_t kMaxCountedBlocks = 4096;             // places in the tail that look like a cluster
 
 struct Element {
     std::uint32_t id = 0;
