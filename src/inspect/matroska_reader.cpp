@@ -51,9 +51,9 @@ constexpr int kMaxClusters = 1 << 16;          // clusters walked for the last o
 constexpr std::size_t kMaxHeaderElement = 256 * 1024; // Info, Tracks, SeekHead read whole
 constexpr std::size_t kTail = 256 * 1024;       // the file's end searched for the last cluster
 constexpr int kMaxTracks = 128;
-constexpr int kMaxCandidates = 64;
-constexpr int kMaxCountedClusters = 16;       // clusters walked for the frame rate
-constexpr std::int64_t kMaxCountedBlocks = 4096;             // places in the tail that look like a cluster
+constexpr int kMaxCandidates = 64;              // places in the tail that look like a cluster
+constexpr int kMaxCountedClusters = 16;         // clusters and blocks counted for the frame rate
+constexpr std::int64_t kMaxCountedBlocks = 4096;
 
 struct Element {
     std::uint32_t id = 0;
