@@ -49,14 +49,22 @@ def main():
             v = video[0]
             if (ours["Bredd"], ours["Hojd"]) != (v["width"], v["height"]):
                 fault("picture size", (ours["Bredd"], ours["Hojd"]), (v["width"], v["height"]))
-            rates = [r for r in (rate(v.get("r_frame_rate", "")), rate(v.get("avg_frame_rate", ""))) if r]
-            if rates and not any(abs((ours["Fps"] or 0) - r) <= 0.005 * r for r in rates):
+            nominal, average = rate(v.get("r_frame_rate", "")), rate(v.get("avg_frame_rate", ""))
+            rates = [r for r in (nominal, average) if r]
+            # A variable rate's average depends on where the film is taken
+            # to end (ffprobe leaves out the last frame's duration): 10 %.
+            variable = nominal and average and abs(nominal - average) > 0.005 * average
+            close = (lambda r: abs((ours["Fps"] or 0) - r) <= (0.1 if variable else 0.005) * r)
+            if rates and not any(close(r) for r in ([average] if variable else rates)):
                 fault("frame rate", ours["Fps"], rates)
         elif ours["Bredd"] is not None:
             fault("picture size", (ours["Bredd"], ours["Hojd"]), None)
-        duration = peer["format"].get("duration")
-        if duration is not None and abs((ours["duration"] or 0) - float(duration)) > 1.0:
-            fault("running time", ours["duration"], float(duration))
+        # The film's running time, or the video stream's own where the two
+        # differ (a stream that ffprobe finds to start hours late).
+        durations = [float(d) for d in (peer["format"].get("duration"),
+                                        video[0].get("duration") if video else None) if d is not None]
+        if durations and not any(abs((ours["duration"] or 0) - d) <= 1.0 for d in durations):
+            fault("running time", ours["duration"], durations)
         if (ours["Rad"][6] == "Ja") != bool(audio):
             fault("sound", ours["Rad"][6], len(audio))
         if (ours["AntalLjud"] or 0) != len(audio):
