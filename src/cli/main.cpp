@@ -4,6 +4,7 @@
 // --info the codec dialog's texts for the row's codec go out instead, as
 // "Codec-info..." shows them.
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -46,10 +47,21 @@ const InfoText kInfoTexts[] = {
     {"LjudCodec", &CodecInfoTexts::audioCodec},
 };
 
+// A dialog text without the label that the dialog's own text may begin
+// with (the version reads " Version: 1.3.7.0"): the line gives the label.
+std::string withoutOwnLabel(const std::string& text, const std::string& label)
+{
+    std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos || text.compare(start, label.size() + 1, label + ":") != 0)
+        return text;
+    start = text.find_first_not_of(' ', start + label.size() + 1);
+    return start == std::string::npos ? std::string() : text.substr(start);
+}
+
 void writeCodecInfo(const CodecInfoTexts& dialog)
 {
     for (const InfoText& t : kInfoTexts)
-        std::cout << t.name << ": " << cli::oneLine(dialog.*t.text) << "\n";
+        std::cout << t.name << ": " << cli::oneLine(withoutOwnLabel(dialog.*t.text, t.name)) << "\n";
 }
 
 std::vector<std::string> rowTexts(const FilmRow& row)
@@ -68,6 +80,19 @@ bool outputWritten()
         return true;
     cli::writeMessage("kunde inte skriva på standard output");
     return false;
+}
+
+// The description of the JSON format where the installation that the
+// program runs from keeps it, or where an installation puts it.
+std::string jsonDocument()
+{
+    const std::string beside = platform::executableDirectory() + KLIPPVY_DOCS_FROM_PROGRAMS +
+                               platform::pathSeparator() + "klippvy-check-json.md";
+    const std::string found = platform::findFileIgnoringCase(beside);
+    if (found.empty())
+        return "share/doc/klippvy/klippvy-check-json.md i\n                        installationen";
+    const std::u8string normal = std::filesystem::path(std::u8string(found.begin(), found.end())).lexically_normal().u8string();
+    return std::string(normal.begin(), normal.end());
 }
 
 int usageError(const std::string& error)
@@ -106,8 +131,9 @@ bool tellingErrors(const std::function<void()>& step)
 }
 
 // One file's row on standard output, as text or as the JSON document's next
-// object.
-void writeRow(bool json, std::size_t i, const FilmRow& row, const TFilmInfo& info, const std::string& error)
+// object; false when it could not be written (a closed pipe, a full disc),
+// which ends the batch.
+bool writeRow(bool json, std::size_t i, const FilmRow& row, const TFilmInfo& info, const std::string& error)
 {
     const std::vector<std::string> texts = rowTexts(row);
     if (json) {
@@ -118,6 +144,7 @@ void writeRow(bool json, std::size_t i, const FilmRow& row, const TFilmInfo& inf
         std::cout << "\n";
     }
     std::cout.flush();
+    return static_cast<bool>(std::cout);
 }
 
 // What the catalogue's build told, where the window would have shown it
@@ -145,6 +172,7 @@ bool checkInParallel(const cli::Options& options, const std::vector<std::string>
     cli::ParallelJobs jobs;
     jobs.threads = threads;
     jobs.wholeFile = !options.noLength;
+    jobs.containers = !options.noContainers;
     jobs.progress = [&](std::size_t i, int percent) {
         if (shown != i)
             progress.start(files[shown = i]);
@@ -160,7 +188,7 @@ bool checkInParallel(const cli::Options& options, const std::vector<std::string>
             cli::writeMessage(k.error);
             allRead = false;
         }
-        writeRow(options.json, i, k.row, k.info, k.error);
+        return writeRow(options.json, i, k.row, k.info, k.error);
     };
     cli::checkInParallel(files, codecs, jobs);
     return allRead;
@@ -175,7 +203,7 @@ int main(int argc, char** argv)
     if (auto error = cli::parse(std::vector<std::string>(argv + 1, argv + argc), options))
         return usageError(*error);
     if (options.help) {
-        std::cout << cli::helpText();
+        std::cout << cli::helpText(jsonDocument());
         return outputWritten() ? 0 : 1;
     }
     if (options.version) {
@@ -209,7 +237,7 @@ int main(int argc, char** argv)
     // of success. --info needs it, and the drivers' folder, from the start.
     const cli::LazyCatalogue catalogue(codecList);
     std::string driverFolder;
-    bool allRead = !in.folderUnread;
+    bool allRead = !in.folderUnread && !in.patternUnmatched;
     if (options.info) {
         allRead = tellingErrors([&] { driverFolder = driverDirectory(); }) && allRead;
         (void)catalogue.catalogue();
@@ -234,7 +262,7 @@ int main(int argc, char** argv)
         TFilmInfo info;
         std::string error;
         progress.start(files[i]);
-        cli::CheckerHost host(progress, !options.noLength, options.quiet);
+        cli::CheckerHost host(progress, !options.noLength, options.quiet, !options.noContainers);
         // The checker's own dispatch boundary: the error is told like the
         // window's error display tells it, and kept for the JSON row.
         try {
@@ -249,28 +277,34 @@ int main(int argc, char** argv)
 
         if (options.info) {
             // What "Codec-info..." shows for the row; without an entry the
-            // command itself says "Ingen CODEC-info funnen!".
+            // command itself says "Ingen CODEC-info funnen!". Here that is
+            // an error, status 1, with the film and its codec text.
             const TCodec* entry =
                 entryNamed(catalogue.catalogue().entries, catalogue.catalogue().count, row.subItems[1]);
             if (!entry) {
-                cli::writeNotice("Ingen CODEC-info funnen!", "Meddelande", options.quiet);
+                if (error.empty())
+                    cli::writeMessage(files[i] + ": Ingen CODEC-info funnen! \"" + row.subItems[1] +
+                                      "\" finns inte i codec-katalogen");
                 allRead = false;
                 continue;
             }
             if (!tellingErrors([&] {
                     setDriverTexts(dialog, row.caption, *entry, driverFolder);
-                    setFilmTexts(dialog, row.caption, codecs);
+                    setFilmTexts(dialog, row.caption, codecs, !options.noContainers);
                 }))
                 allRead = false;
             std::cout << (infoWritten++ == 0 ? "" : "\n");
             writeCodecInfo(dialog);
             std::cout.flush();
+            if (!std::cout)
+                break;
             continue;
         }
 
-        writeRow(options.json, i, row, info, error);
+        if (!writeRow(options.json, i, row, info, error))
+            break;
     }
-    if (options.json)
+    if (options.json && std::cout)
         std::cout << "\n" << cli::jsonEnd();
 
     if (!outputWritten())

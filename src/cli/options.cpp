@@ -20,7 +20,7 @@ constexpr Flag kFlags[] = {
     {0, "files-from", nullptr},      {'0', "null", &Options::nullSeparated},
     {'j', "jobs", nullptr},          {0, "json", &Options::json},
     {0, "info", &Options::info},     {0, "no-length", &Options::noLength},
-    {0, "codecs", nullptr},
+    {0, "codecs", nullptr},          {0, "no-containers", &Options::noContainers},
 };
 
 bool takesValue(const Flag& f)
@@ -143,7 +143,7 @@ std::string usageLine()
     return "Användning: klippvy-check [FLAGGOR] FIL... | --files-from LISTA";
 }
 
-std::string helpText()
+std::string helpText(const std::string& jsonDocument)
 {
     return "Användning: klippvy-check [FLAGGOR] [FIL...]\n"
            "Kontrollerar filmfiler som Klippvy gör och skriver en rad per fil på\n"
@@ -154,15 +154,19 @@ std::string helpText()
            "  -r, --recursive       kontrollera filerna under en katalog, i alla\n"
            "                        underkataloger, i namnordning\n"
            "      --files-from LISTA  läs filnamnen ur LISTA, ett per rad (- för\n"
-           "                        standard input)\n"
+           "                        standard input); raderna får sluta med CR LF, och\n"
+           "                        listan får vara UTF-8 med eller utan BOM eller\n"
+           "                        UTF-16 med BOM, som Windows skriver listor\n"
            "  -0, --null            namnen i listan åtskiljs av NUL-tecken, som\n"
            "                        find -print0 skriver dem\n"
            "  -j, --jobs N          kontrollera N filer i taget (standard: en per\n"
            "                        processor); raderna kommer ändå i given ordning\n"
            "      --no-length       räkna inte bilderna i MPEG-filer: sökningen slutar\n"
            "                        vid första sekvenshuvudet och längden blir tom\n"
+           "      --no-containers   läs inte MP4, Matroska och andra filmformat efter\n"
+           "                        deras huvuden: raderna blir som utan dessa läsare\n"
            "      --json            skriv JSON i stället för rader (schemat beskrivs i\n"
-           "                        docs/klippvy-check-json.md)\n"
+           "                        " + jsonDocument + ")\n"
            "      --info            skriv vad \"Codec-info...\" visar för varje film, en\n"
            "                        rad \"namn: text\" per fält, en tom rad mellan filmer\n"
            "      --codecs FIL      läs codec-listan FIL i stället för Codecs.dat\n"
@@ -178,8 +182,9 @@ std::string helpText()
            "sedan i ../share/klippvy/ från den.\n"
            "\n"
            "Slutstatus: 0 när alla filer kunde läsas, 1 när någon inte kunde läsas,\n"
-           "codec-katalogen inte kunde byggas hel eller utdata inte kunde skrivas,\n"
-           "2 vid felaktig användning eller när codec-listan saknas.\n";
+           "codec-katalogen inte kunde byggas hel, utdata inte kunde skrivas eller\n"
+           "--info inte fann någon CODEC-info för en film (skälet står på standard\n"
+           "error), 2 vid felaktig användning eller när codec-listan saknas.\n";
 }
 
 } // namespace cli

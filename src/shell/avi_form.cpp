@@ -44,13 +44,15 @@ TAviForm::TAviForm(std::string codecsPath, Installningar installningar)
     using platform::Align;
     FilmLista.setDock(platform::Dock::Fill);
     FilmLista.setFont(platform::Font{"Arial", -11});
-    FilmLista.addColumn({"Filnamn", Align::Left, 50, 50, true});
-    FilmLista.addColumn({"Storlek", Align::Right, 50, 40, false});
-    FilmLista.addColumn({"CODEC/Format", Align::Center, 230, 40, false});
-    FilmLista.addColumn({"Upplösning", Align::Center, 65, 20, false});
-    FilmLista.addColumn({"Längd", Align::Left, 58, 10, false});
-    FilmLista.addColumn({"FPS", Align::Left, 45, 20, false});
-    FilmLista.addColumn({"Ljud", Align::Right, 32, 0, false});
+    // The designed widths, with the widest texts each column is given, so
+    // that a font wider than the design's cuts none of them.
+    FilmLista.addColumn({"Filnamn", Align::Left, 50, 50, true, {}});
+    FilmLista.addColumn({"Storlek", Align::Right, 50, 40, false, {"1 023 bytes", "1 023 KB", "99 999 MB"}});
+    FilmLista.addColumn({"CODEC/Format", Align::Center, 230, 40, false, {}});
+    FilmLista.addColumn({"Upplösning", Align::Center, 65, 20, false, {"1920 X 1080"}});
+    FilmLista.addColumn({"Längd", Align::Left, 58, 10, false, {"*00:00:00", "Avbruten"}});
+    FilmLista.addColumn({"FPS", Align::Left, 45, 20, false, {"29.970", "29,970"}});
+    FilmLista.addColumn({"Ljud", Align::Right, 32, 0, false, {"Nej"}});
     FilmLista.setPopupMenu(&HgKlick);
     // Several rows may be selected, for copying; the popup's commands act on
     // the row under the pointer.
@@ -62,6 +64,7 @@ TAviForm::TAviForm(std::string codecsPath, Installningar installningar)
     Arkiv1.add(Avsluta1);
     Listan1.add(Rensa1);
     Instllningar1.add(CMPEG);
+    Instllningar1.add(ReadContainers);
     Instllningar1.add(N3);
     Instllningar1.add(VljPreviewer1);
     Hjlp1.add(OmKlippvy1);
@@ -70,9 +73,14 @@ TAviForm::TAviForm(std::string codecsPath, Installningar installningar)
     Menyn.add(Instllningar1);
     Menyn.add(Hjlp1);
     CMPEG.setChecked(true);
+    ReadContainers.setChecked(true);
     ppna1.setShortcut("Ctrl+O");
-    Avsluta1.setShortcut("Ctrl+Q");
     OmKlippvy1.setShortcut("F1");
+    // Ctrl+Q and Ctrl+W close the window as the close box does, settings
+    // stored; "&Avsluta" keeps its immediate end, without a key of its own.
+    setCloseKeys({"Ctrl+Q", "Ctrl+W"});
+    // The keys go to the list from the start.
+    setActiveControl(&FilmLista);
 
     HgKlick.add(Play);
     HgKlick.add(N2);
@@ -82,6 +90,7 @@ TAviForm::TAviForm(std::string codecsPath, Installningar installningar)
     Avsluta1.onClick = [this] { Avsluta1Click(); };
     Rensa1.onClick = [this] { Rensa1Click(); };
     CMPEG.onClick = [this] { CMPEGClick(); };
+    ReadContainers.onClick = [this] { ReadContainersClick(); };
     VljPreviewer1.onClick = [this] { VljPreviewer1Click(); };
     OmKlippvy1.onClick = [this] { OmKlippvy1Click(); };
     Play.onClick = [this] { PlayClick(); };
@@ -162,6 +171,11 @@ bool TAviForm::FormCloseQuery()
 void TAviForm::CMPEGClick()
 {
     CMPEG.setChecked(!CMPEG.checked());
+}
+
+void TAviForm::ReadContainersClick()
+{
+    ReadContainers.setChecked(!ReadContainers.checked());
 }
 
 void TAviForm::Rensa1Click()

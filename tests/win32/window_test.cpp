@@ -160,12 +160,41 @@ TEST_F(WindowTest, StartsWithItsCaptionMenusColumnsAndGauge)
 
     const HWND header = reinterpret_cast<HWND>(::SendMessageW(list_, LVM_GETHEADER, 0, 0));
     ASSERT_EQ(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 7);
-    const int widths[] = {-1, 50, 230, 65, 58, 45, 32};
+    // Each column holds its caption and the widest texts the program writes
+    // in it, in the list's font (a cell's text inside 6 pixels on each side,
+    // a header's inside three edges); the codec column, with room to spare,
+    // keeps its designed width.
+    const struct {
+        const wchar_t* caption;
+        std::vector<const wchar_t*> texts;
+    } fit[] = {
+        {L"", {}},
+        {L"Storlek", {L"1 023 bytes", L"99 999 MB"}},
+        {L"CODEC/Format", {}},
+        {L"Upplösning", {L"1920 X 1080"}},
+        {L"Längd", {L"*00:00:00", L"Avbruten"}},
+        {L"FPS", {L"29.970"}},
+        {L"Ljud", {L"Nej"}},
+    };
+    const HDC dc = ::GetDC(list_);
+    const HGDIOBJ oldFont = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(list_, WM_GETFONT, 0, 0)));
+    const auto extent = [dc](const wchar_t* text) {
+        SIZE size{};
+        ::GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &size);
+        return static_cast<long>(size.cx);
+    };
     int others = 0;
     for (int c = 1; c < 7; ++c) {
-        EXPECT_EQ(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, c, 0), widths[c]) << c;
-        others += widths[c];
+        const long width = static_cast<long>(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, c, 0));
+        EXPECT_GE(width - 6 * ::GetSystemMetrics(SM_CXEDGE), extent(fit[c].caption)) << c;
+        for (const wchar_t* text : fit[c].texts)
+            EXPECT_GE(width - 12, extent(text)) << c;
+        others += static_cast<int>(width);
     }
+    const double scale = extent(L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52.0 / 6.42;
+    ::SelectObject(dc, oldFont);
+    ::ReleaseDC(list_, dc);
+    EXPECT_NEAR(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, 2, 0), 230 * scale, 2);
     RECT client{};
     ::GetClientRect(list_, &client);
     EXPECT_EQ(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, 0, 0), std::max(50L, client.right - others));
@@ -178,8 +207,9 @@ TEST_F(WindowTest, StartsWithItsCaptionMenusColumnsAndGauge)
         item.cxy = width;
         ::SendMessageW(header, HDM_SETITEMW, column, reinterpret_cast<LPARAM>(&item));
     };
+    const LRESULT codecWidth = ::SendMessageW(list_, LVM_GETCOLUMNWIDTH, 2, 0);
     dragTo(2, 30);   // "CODEC/Format", at least 40
-    EXPECT_EQ(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, 2, 0), 230);
+    EXPECT_EQ(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, 2, 0), codecWidth);
     dragTo(2, 45);
     EXPECT_EQ(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, 2, 0), 45);
     dragTo(6, 5);    // "Ljud" has none
@@ -311,6 +341,21 @@ TEST(ProgramStart, KlippvyExeShowsItsWindowAndStoresTheSettingsOnClose)
         RECT outer{};
         ::GetWindowRect(window, &outer);
         EXPECT_EQ(outer.right - outer.left, static_cast<LONG>(716 * dpi / 96)) << dpi;
+        // "Upplösning" fits its header in the list's font at this DPI.
+        const HWND list = ::FindWindowExW(window, nullptr, WC_LISTVIEWW, nullptr);
+        ASSERT_NE(list, nullptr) << dpi;
+        const HFONT font = ::CreateFontW(::MulDiv(-11, static_cast<int>(dpi), 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                                         FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                         DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial");
+        const HDC dc = ::GetDC(nullptr);
+        const HGDIOBJ oldFont = ::SelectObject(dc, font);
+        SIZE caption{};
+        ::GetTextExtentPoint32W(dc, L"Upplösning", 10, &caption);
+        ::SelectObject(dc, oldFont);
+        ::ReleaseDC(nullptr, dc);
+        ::DeleteObject(font);
+        EXPECT_GE(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 3, 0), caption.cx + ::MulDiv(12, static_cast<int>(dpi), 96))
+            << dpi;
         ::PostMessageW(window, WM_CLOSE, 0, 0);
         EXPECT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
         DWORD status = 1;
@@ -330,6 +375,119 @@ TEST(ProgramStart, KlippvyExeShowsItsWindowAndStoresTheSettingsOnClose)
     }
     ::RegDeleteValueW(desktop, L"LogPixels");
     ::RegCloseKey(desktop);
+    win32test::removeSettingsKeys();
+}
+
+// The program declares itself aware of the system's DPI, which is all that
+// it scales by, and not per monitor, since it does not rescale a window on a
+// monitor of another DPI: Windows then scales it. (Wine treats every
+// program as aware per monitor, so the declaration is read from the file.)
+TEST(ProgramStart, KlippvyExeDeclaresTheDpiAwarenessItHas)
+{
+    const HMODULE module = ::LoadLibraryExW(widen(KLIPPVY_PROGRAM).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));   // RT_MANIFEST
+    ASSERT_NE(found, nullptr);
+    const auto* bytes = static_cast<const char*>(::LockResource(::LoadResource(module, found)));
+    const std::string manifest(bytes, ::SizeofResource(module, found));
+    ::FreeLibrary(module);
+    EXPECT_NE(manifest.find("WindowsSettings\">true</dpiAware>"), std::string::npos) << manifest;
+    EXPECT_EQ(manifest.find("PerMonitor"), std::string::npos) << manifest;
+    EXPECT_EQ(manifest.find("/pm"), std::string::npos) << manifest;
+}
+
+namespace {
+
+// The message boxes a process shows, one after the other: each one's
+// caption and text, answered with OK.
+struct ShownBox {
+    std::string caption;
+    std::string text;
+};
+
+struct BoxSearch {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK findBox(HWND window, LPARAM data)
+{
+    auto* s = reinterpret_cast<BoxSearch*>(data);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    if (owner == s->process && std::wstring(name) == L"#32770" && ::IsWindowVisible(window)) {
+        s->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND boxOf(DWORD process)
+{
+    BoxSearch search{process, nullptr};
+    ::EnumWindows(findBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::vector<ShownBox> answerBoxes(DWORD process, std::size_t count)
+{
+    std::vector<ShownBox> boxes;
+    for (int i = 0; i < 600 && boxes.size() < count; ++i) {
+        const HWND box = boxOf(process);
+        if (box == nullptr) {
+            ::Sleep(50);
+            continue;
+        }
+        boxes.push_back({textOf(box), textOf(::GetDlgItem(box, 0xFFFF))});
+        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        for (int j = 0; j < 100 && ::IsWindow(box); ++j)
+            ::Sleep(20);
+    }
+    return boxes;
+}
+
+} // namespace
+
+// Names from Explorer and patterns from cmd.exe: the whole command line is
+// read in UTF-16, and each pattern stands for the files it matches.
+TEST(ProgramStart, KlippvyExeTakesNamesOfAnyScriptAndExpandsPatterns)
+{
+    win32test::removeSettingsKeys();
+    testsupport::TempDir dir;
+    const std::string mpeg = testsupport::readFile(kFixtures + "/mpeg1_352x288_25.m1v");
+    const std::string named = dir.file("Åsa öl 日本語 🎬.avi");
+    for (const std::string& path : {named, dir.file("b1.avi"), dir.file("B2.avi")})
+        testsupport::writeFile(path, mpeg);
+    const std::wstring program = widen(KLIPPVY_PROGRAM);
+    std::wstring line = L"\"" + program + L"\" \"" + widen(named) + L"\" \"" + widen(dir.file("b*.avi")) + L"\" \"" +
+                        widen(dir.file("inget*.mpg")) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &process));
+    ::CloseHandle(process.hThread);
+    const auto boxes = answerBoxes(process.dwProcessId, 4);
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0].caption, "Fel!");
+    EXPECT_EQ(boxes[0].text, "Hittar inga filer som matchar \"" + dir.file("inget*.mpg") + "\"");
+    const std::vector<std::string> films{named, dir.file("b1.avi"), dir.file("B2.avi")};
+    for (std::size_t i = 0; i < films.size(); ++i) {
+        EXPECT_EQ(boxes[i + 1].caption, "Info");
+        EXPECT_EQ(boxes[i + 1].text, "Detta verkar som om \"" + films[i] + "\" egentligen är en MPEG-fil!");
+    }
+    HWND window = nullptr;
+    for (int i = 0; i < 200 && window == nullptr; ++i) {
+        ::Sleep(50);
+        window = ::FindWindowW(L"KlippvyForm", L"Klippvy 0.2");
+    }
+    ASSERT_NE(window, nullptr);
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+    ::TerminateProcess(process.hProcess, 1);
+    ::CloseHandle(process.hProcess);
     win32test::removeSettingsKeys();
 }
 

@@ -79,6 +79,7 @@ enum class Aspect {
     Shortcut,     // a menu item's key
     Appearance,   // how a control is drawn: a label's alignment and marks,
                   // the default button, a form's border
+    ColumnWidth,  // index: the list column whose width was set
 };
 
 class Peer {

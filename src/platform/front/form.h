@@ -2,6 +2,7 @@
 // A top-level window with a caption, a place and size, and components.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/front/control.h"
 
@@ -40,6 +41,11 @@ public:
     int clientHeight() const { return clientHeight_; }
     void setClientSize(int width, int height);
 
+    // Places the form at `outer` (a stored place) as far as it lies on the
+    // screen that is there: made smaller where it is larger than the screen,
+    // moved onto it where it lies off it; the placement becomes AsDesigned.
+    void setBoundsOnScreen(Rect outer);
+
     BorderStyle borderStyle() const { return borderStyle_; }
     void setBorderStyle(BorderStyle style) { borderStyle_ = style; notify(Aspect::Appearance); }
     Placement placement() const { return placement_; }
@@ -52,6 +58,13 @@ public:
     void setKeyPreview(bool on) { keyPreview_ = on; }
     MainMenu* menu() const { return menu_; }
     void setMenu(MainMenu* menu) { menu_ = menu; }
+    // Keys that close the form as its close box does ("Ctrl+Q"), wherever
+    // the focus is in it; set before the first show.
+    const std::vector<std::string>& closeKeys() const { return closeKeys_; }
+    void setCloseKeys(std::vector<std::string> keys) { closeKeys_ = std::move(keys); }
+    // The control that has the keyboard focus when the form shows.
+    Control* activeControl() const { return activeControl_; }
+    void setActiveControl(Control* control) { activeControl_ = control; }
 
     // Shows the form (centring it as its placement says) and makes it visible.
     void show();
@@ -89,6 +102,8 @@ private:
     Colour colour_ = colours::ButtonFace;
     bool keyPreview_ = false;
     MainMenu* menu_ = nullptr;
+    std::vector<std::string> closeKeys_;
+    Control* activeControl_ = nullptr;
     bool showing_ = false;
     bool active_ = false;
     bool shownBefore_ = false;

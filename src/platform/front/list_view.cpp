@@ -17,6 +17,23 @@ void ListView::addColumn(ListColumn column)
     columns_.push_back(std::move(column));
 }
 
+void ListView::setColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= static_cast<int>(columns_.size()))
+        return;
+    userResizedColumn(column, width);
+    notify(Aspect::ColumnWidth, column);
+}
+
+void ListView::userResizedColumn(int column, int width)
+{
+    if (column < 0 || column >= static_cast<int>(columns_.size()))
+        return;
+    ListColumn& c = columns_[static_cast<std::size_t>(column)];
+    c.width = std::max(width, c.minWidth);
+    c.sizedByUser = true;
+}
+
 const ListView::Row& ListView::at(int row) const
 {
     if (row < 0 || row >= rowCount())

@@ -17,6 +17,12 @@ struct ListColumn {
     int width = 50;
     int minWidth = 0;
     bool fillsFreeWidth = false; // takes the width the other columns leave
+    // Texts the column must show whole (its widest values), besides its
+    // caption; widths are fitted to them (platform/column_fit.h).
+    std::vector<std::string> fitTexts{};
+    // The width was set by the user (or restored from a setting): it is
+    // scaled to the font but not widened to the texts.
+    bool sizedByUser = false;
 };
 
 class ListView : public Control {
@@ -25,6 +31,10 @@ public:
 
     void addColumn(ListColumn column);
     const std::vector<ListColumn>& columns() const { return columns_; }
+    // Sets a column's width as the user's, in design pixels (a stored width).
+    void setColumnWidth(int column, int width);
+    // The user dragged a column to this width (design pixels).
+    void userResizedColumn(int column, int width);
 
     const Font& font() const { return font_; }
     void setFont(Font font) { font_ = std::move(font); notify(Aspect::Font); }

@@ -6,13 +6,15 @@
 // close box through the front's close handling, moves reported back, Enter
 // for the default button, activation reported back; every window but the
 // main one belongs to the main window. Each of these follows a change made
-// after the window was first shown.
-// Not implemented: a menu bar given after the first show; a form's placement
+// after the window was first shown. Keys that close the window as its close
+// box does, and the control that has the focus when it shows.
+// Not implemented: close keys set after the first show; a menu bar given after the first show; a form's placement
 // changed after it (it is used only at the first show).
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -125,6 +127,13 @@ public:
             attachMainMenu(*form_.menu(), bar_);
         client_->form = &form_;
         applyBounds();
+        // Wherever the focus is in the window; the front closes it as the
+        // close box does.
+        for (const std::string& keys : form_.closeKeys()) {
+            auto* shortcut = new QShortcut(QKeySequence(toQt(keys), QKeySequence::PortableText), window_);
+            shortcut->setContext(Qt::WindowShortcut);
+            QObject::connect(shortcut, &QShortcut::activated, window_, [this] { form_.userClose(); });
+        }
     }
 
     Form& form() const { return form_; }
@@ -153,8 +162,12 @@ public:
                 // once the window manager has given it.
                 else if (form_.clientWidth() > 0 && form_.placement() != Placement::AsDesigned)
                     centreWithFrame_ = true;
+                const bool first = !shownBefore_;
                 shownBefore_ = true;
                 window_->show();
+                if (first && form_.activeControl())
+                    if (QWidget* focus = widget(*form_.activeControl()))
+                        focus->setFocus(Qt::ActiveWindowFocusReason);
                 if (form_.isMainForm())
                     window_->setWindowIconText(applicationTitle());
             } else {

@@ -1,9 +1,12 @@
 // Qt 6 Widgets backend: the report-style list view.
 // Implemented: a QTreeView over a table model that reads the front's rows,
-// header and cell alignment per column, widths and minimum widths, a column
-// that takes the free width as the view resizes, whole-row selection of one
+// header and cell alignment per column, widths and minimum widths fitted to
+// the font (platform/column_fit.h), widths the user drags fed back to the
+// front, a column that takes the free width as the view resizes, the filling
+// column's texts elided in the middle, whole-row selection of one
 // row or several fed back to the front with the row last clicked, Ctrl+C,
-// the popup from the Menu key and Shift+F10, dropped files, a row scrolled
+// the popup from the Menu key and Shift+F10, the first row current and
+// selected once rows come to a list without one, dropped files, a row scrolled
 // into sight, the whole text of a cut-off cell as its tooltip, no editing,
 // sorting or double-click action, font, cursor over the rows, the popup
 // menu, control characters shown as spaces, only the changed rows repainted,
@@ -18,6 +21,7 @@
 #include <QEvent>
 #include <QHelpEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QMimeData>
 #include <QTimer>
@@ -30,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/front/column_fit.h"
 #include "platform/front/list_view.h"
 #include "platform/front/menu.h"
 #include "platform/ui/qt/qt_internal.h"
@@ -131,6 +136,19 @@ std::vector<std::string> droppedPaths(const QMimeData* data)
     return paths;
 }
 
+// A path is cut in the middle, so that its file name stays in sight.
+class MiddleElidingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideMiddle;
+    }
+};
+
 class ListWidget : public QTreeView {
 public:
     ListWidget(ListView& list, QWidget* parent) : QTreeView(parent), list_(list)
@@ -155,16 +173,17 @@ public:
         for (std::size_t i = 0; i < list.columns().size(); ++i)
             if (list.columns()[i].fillsFreeWidth && fill_ < 0)
                 fill_ = static_cast<int>(i);
+        if (fill_ >= 0)
+            setItemDelegateForColumn(fill_, new MiddleElidingDelegate(this));
     }
 
     // Sets up the header once the model is set: widths, and which column fills.
     void setUpColumns()
     {
         const auto& cols = list_.columns();
-        for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
+        for (int i = 0; i < static_cast<int>(cols.size()); ++i)
             header()->setSectionResizeMode(i, i == fill_ ? QHeaderView::Fixed : QHeaderView::Interactive);
-            header()->resizeSection(i, std::max(cols[static_cast<std::size_t>(i)].width, minWidth(i)));
-        }
+        fitColumns();
         QObject::connect(header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
             if (section == fill_ || adjusting_)
                 return;
@@ -172,9 +191,50 @@ public:
                 header()->resizeSection(section, minWidth(section));
                 return;
             }
+            list_.userResizedColumn(section, toDesignPixels(size, metrics()));
             fitFillColumn();
         });
+    }
+
+    // Every column at its width for the font now shown (the front's widths
+    // are the design's pixels).
+    void fitColumns()
+    {
+        const auto& cols = list_.columns();
+        adjusting_ = true;
+        for (int i = 0; i < static_cast<int>(cols.size()); ++i)
+            if (i != fill_)
+                header()->resizeSection(i, fittedColumnWidth(cols[static_cast<std::size_t>(i)], metrics()));
+        adjusting_ = false;
         fitFillColumn();
+    }
+
+    void fitColumn(int column)
+    {
+        if (column < 0 || column >= header()->count() || column == fill_)
+            return;
+        adjusting_ = true;
+        header()->resizeSection(column, fittedColumnWidth(list_.columns()[static_cast<std::size_t>(column)], metrics()));
+        adjusting_ = false;
+        fitFillColumn();
+    }
+
+    // The font's measures as the style lays out cells and header sections;
+    // one pixel more on each side keeps a text that just fits from being
+    // elided by rounding.
+    ColumnMetrics metrics() const
+    {
+        ColumnMetrics m;
+        const QFontMetricsF cell(font());
+        m.averageCharWidth = cell.horizontalAdvance(QString::fromLatin1(kAverageWidthSample)) /
+                             static_cast<double>(std::char_traits<char>::length(kAverageWidthSample));
+        m.cellTextWidth = [this](const std::string& text) { return fontMetrics().horizontalAdvance(toDisplay(text)); };
+        m.headerTextWidth = [this](const std::string& text) {
+            return header()->fontMetrics().horizontalAdvance(toDisplay(text));
+        };
+        m.cellMargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 2);
+        m.headerMargins = 2 * (style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header()) + 1);
+        return m;
     }
 
 protected:
@@ -259,7 +319,10 @@ private:
             QToolTip::hideText();
     }
 
-    int minWidth(int col) const { return std::max(list_.columns()[static_cast<std::size_t>(col)].minWidth, 0); }
+    int minWidth(int col) const
+    {
+        return toFontPixels(std::max(list_.columns()[static_cast<std::size_t>(col)].minWidth, 0), metrics());
+    }
 
     void fitFillColumn()
     {
@@ -289,8 +352,8 @@ public:
         model_ = new ListModel(list, view);
         model_->syncRows();
         view->setModel(model_);
-        view->setUpColumns();
         view->setFont(toQFont(list.font()));
+        view->setUpColumns();
         applyCursor();
         applySelectionMode();
         applySelection();
@@ -335,6 +398,11 @@ protected:
         switch (aspect) {
         case Aspect::RowInserted:
             model_->syncRows();
+            // The first rows of a list nobody has moved in get a current,
+            // selected row, so that the keys work without a click first.
+            if (!view_->currentIndex().isValid() && list_.selectedRow() < 0 && model_->rowCount() > 0)
+                view_->selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::ClearAndSelect |
+                                                                                 QItemSelectionModel::Rows);
             break;
         case Aspect::RowChanged:
             if (index < 0) {
@@ -373,6 +441,10 @@ protected:
             break;
         case Aspect::Font:
             view_->setFont(toQFont(list_.font()));
+            view_->fitColumns();
+            break;
+        case Aspect::ColumnWidth:
+            view_->fitColumn(index);
             break;
         default:
             break;

@@ -1,17 +1,20 @@
 // Win32 backend.
 // Implemented: forms (caption, place and size, client size, border styles,
-// centring, key preview, close query), the report list view (columns with
-// their minimum widths, the filling column, rows, selection of one or
+// centring, key preview, close query, keys that close, the control focused
+// at the first show), the report list view (columns with their widths
+// fitted to the font and their minimum widths, the filling column, rows, selection of one or
 // several rows, Ctrl+C, dropped files, scrolling into sight, the popup, the
 // busy cursor), the gauge drawn with its percentage, labels (automatic size,
 // "&" shown or not, colour, hand cursor, tooltip), bevels, the button
 // (Enter), group boxes, the main menu and popup with mnemonics, ticks and
 // shortcut keys, the clipboard, the multi-select open dialog, message boxes, the modeless dialog's keys, pending events
 // throttled by the clock, quit and terminate.
-// Sizes and places scaled by the system's DPI (the front lays out at 96).
-// Not implemented: rescaling when a window moves to a monitor of another
-// DPI, the application title in the task bar (the main window's caption
-// stands there).
+// Sizes and places scaled by the system's DPI (the front lays out at 96);
+// the manifest declares the program aware of that DPI only, so on a monitor
+// of another DPI the system scales its windows.
+// Not implemented: rescaling by the program itself when a window moves to a
+// monitor of another DPI (WM_DPICHANGED), the application title in the task
+// bar (the main window's caption stands there).
 #include <windows.h>
 
 #include <commctrl.h>
@@ -71,9 +74,30 @@ bool dialogMessage(MSG& msg)
            && ::IsDialogMessageW(root, &msg);
 }
 
+// A key that closes the form it was pressed in, as its close box does.
+bool closeKey(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN)
+        return false;
+    const HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    FormWindow* form = root ? formWindowOf(root) : nullptr;
+    if (!form)
+        return false;
+    const bool control = ::GetKeyState(VK_CONTROL) < 0;
+    for (const std::string& keys : form->form().closeKeys()) {
+        UINT key = 0;
+        bool withControl = false;
+        if (parseShortcut(keys, key, withControl) && key == msg.wParam && withControl == control) {
+            form->form().userClose();
+            return true;
+        }
+    }
+    return false;
+}
+
 void handle(MSG& msg)
 {
-    if (menuShortcut(msg))
+    if (closeKey(msg) || menuShortcut(msg))
         return;
     previewKey(msg);
     if (dialogMessage(msg))

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/front/column_fit.h"
 #include "platform/front/gauge.h"
 #include "platform/front/list_view.h"
 #include "platform/ui/win32/win32_ui.h"
@@ -47,6 +48,7 @@ public:
             column.iSubItem = index;
             ::SendMessageW(window_, LVM_INSERTCOLUMNW, index++, reinterpret_cast<LPARAM>(&column));
         }
+        fitColumns();
         for (int row = 0; row < list.rowCount(); ++row)
             insertRow(row);
         ::SetWindowSubclass(window_, listProc, 1, reinterpret_cast<DWORD_PTR>(this));
@@ -91,6 +93,10 @@ public:
             break;
         case Aspect::Font:
             ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(list_.font())), TRUE);
+            fitColumns();
+            break;
+        case Aspect::ColumnWidth:
+            fitColumns();
             break;
         case Aspect::Cursor: {
             POINT at{};
@@ -194,6 +200,41 @@ private:
         settingSelection_ = false;
     }
 
+    // Every column but the filling one at its width for the list's font at
+    // this DPI (the front's widths are the design's pixels at 96 dpi), as
+    // the list view and its header lay out their texts: a cell's text
+    // inside 6 pixels on each side, a header's inside three edges.
+    void fitColumns()
+    {
+        const HDC dc = ::GetDC(window_);
+        const HGDIOBJ old = ::SelectObject(dc, fontFor(list_.font()));
+        const auto textWidth = [dc](const std::string& text) {
+            const std::wstring wide = displayText(text);
+            SIZE size{};
+            ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+            return static_cast<int>(size.cx);
+        };
+        ColumnMetrics metrics;
+        metrics.averageCharWidth =
+            textWidth(kAverageWidthSample) / static_cast<double>(std::char_traits<char>::length(kAverageWidthSample));
+        metrics.cellTextWidth = textWidth;
+        metrics.headerTextWidth = textWidth; // the header takes the list's font
+        metrics.cellMargins = scaled(12) + 2;
+        metrics.headerMargins = std::max(scaled(12), 6 * ::GetSystemMetrics(SM_CXEDGE)) + 2;
+        adjusting_ = true;
+        const auto& columns = list_.columns();
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (!columns[i].fillsFreeWidth)
+                ::SendMessageW(window_, LVM_SETCOLUMNWIDTH, i, fittedColumnWidth(columns[i], metrics));
+        adjusting_ = false;
+        metrics_ = metrics;
+        metrics_.cellTextWidth = nullptr;
+        metrics_.headerTextWidth = nullptr;
+        ::SelectObject(dc, old);
+        ::ReleaseDC(window_, dc);
+        fitFillingColumn();
+    }
+
     // The filling column takes the width the others leave, at least its
     // minimum.
     void fitFillingColumn()
@@ -211,9 +252,11 @@ private:
         }
         if (filling < 0)
             return;
-        const int width = std::max(scaled(columns[static_cast<std::size_t>(filling)].minWidth),
+        const int width = std::max(toFontPixels(columns[static_cast<std::size_t>(filling)].minWidth, metrics_),
                                    static_cast<int>(r.right - r.left) - others);
+        adjusting_ = true;
         ::SendMessageW(window_, LVM_SETCOLUMNWIDTH, filling, width);
+        adjusting_ = false;
     }
 
     // Files dropped on the list. A column that the user drags narrower than
@@ -238,16 +281,29 @@ private:
             const auto* header = reinterpret_cast<const NMHEADERW*>(lParam);
             if ((header->hdr.code == HDN_ITEMCHANGINGW || header->hdr.code == HDN_ITEMCHANGINGA) && header->pitem
                 && (header->pitem->mask & HDI_WIDTH)) {
-                const auto& columns = reinterpret_cast<ListViewPeer*>(self)->list_.columns();
+                auto* peer = reinterpret_cast<ListViewPeer*>(self);
+                const auto& columns = peer->list_.columns();
                 if (header->iItem >= 0 && header->iItem < static_cast<int>(columns.size())
-                    && header->pitem->cxy < scaled(columns[static_cast<std::size_t>(header->iItem)].minWidth))
+                    && header->pitem->cxy
+                           < toFontPixels(columns[static_cast<std::size_t>(header->iItem)].minWidth, peer->metrics_))
                     return TRUE;
+            }
+            // A width the user gave is the front's, in design pixels.
+            if ((header->hdr.code == HDN_ITEMCHANGEDW || header->hdr.code == HDN_ITEMCHANGEDA) && header->pitem
+                && (header->pitem->mask & HDI_WIDTH)) {
+                auto* peer = reinterpret_cast<ListViewPeer*>(self);
+                const auto& columns = peer->list_.columns();
+                if (!peer->adjusting_ && header->iItem >= 0 && header->iItem < static_cast<int>(columns.size())
+                    && !columns[static_cast<std::size_t>(header->iItem)].fillsFreeWidth)
+                    peer->list_.userResizedColumn(header->iItem, toDesignPixels(header->pitem->cxy, peer->metrics_));
             }
         }
         return ::DefSubclassProc(window, message, wParam, lParam);
     }
 
     ListView& list_;
+    ColumnMetrics metrics_;   // the font's scale, for minimum widths and the user's widths
+    bool adjusting_ = false;  // the peer itself is setting widths
     bool settingSelection_ = false;
     std::set<int> dirtyRows_;
     std::vector<std::vector<std::wstring>> shown_;   // each row's texts as the control has them

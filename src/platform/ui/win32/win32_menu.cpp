@@ -38,6 +38,8 @@ std::wstring menuText(const MenuItem& item)
     return widen(item.caption() + (item.shortcut().empty() ? std::string() : "\t" + item.shortcut()));
 }
 
+} // namespace
+
 // The virtual key and whether Ctrl goes with it: "Ctrl+O", "F1".
 bool parseShortcut(const std::string& keys, UINT& key, bool& control)
 {
@@ -58,6 +60,8 @@ bool parseShortcut(const std::string& keys, UINT& key, bool& control)
     }
     return false;
 }
+
+namespace {
 
 UINT flagsOf(const MenuItem& item)
 {
