@@ -159,7 +159,7 @@ bool checkInParallel(const cli::Options& options, const std::vector<std::string>
     jobs.containers = !options.noContainers;
     jobs.progress = [&](std::size_t i, int percent) {
         if (shown != i)
-            progress.start(files[shown = i]);
+            progress.start(files[shown = i], i + 1, files.size());
         progress.update(percent);
     };
     jobs.done = [&](std::size_t i, cli::FileCheck& k) {
@@ -247,7 +247,7 @@ int main(int argc, char** argv)
         FilmRow row;
         TFilmInfo info;
         std::string error;
-        progress.start(files[i]);
+        progress.start(files[i], i + 1, files.size());
         cli::CheckerHost host(progress, !options.noLength, options.quiet, !options.noContainers);
         // The checker's own dispatch boundary: the error is told like the
         // window's error display tells it, and kept for the JSON row.
