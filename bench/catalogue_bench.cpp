@@ -9,8 +9,8 @@
 #include <string>
 
 #include "catalogue/codec_catalogue.h"
-#include "platform/ini_file.h"
-#include "platform/posix/wine_registry.h"
+#include "platform/base/ini_file.h"
+#include "platform/system/posix/wine_registry.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kCodecsDat = KLIPPVY_SOURCE_DIR "/data/Codecs.dat";
-const fs::path kPrefix = KLIPPVY_SHARED_DIR "/wine/win32-prefix";
+const fs::path kPrefix = KLIPPVY_WINE_DATA "/win32-prefix";
 
-// A copy of the shared prefix and an empty settings directory, both removed
+// A copy of the test Wine prefix and an empty settings directory, both removed
 // when the program ends.
 class Environment {
 public:

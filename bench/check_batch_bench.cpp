@@ -3,7 +3,7 @@
 // bench/make_batch_films.sh, in build/bench-batch/mpeg or the directory in
 // KLIPPVY_BENCH_BATCH), each in the page cache, checked with one thread and
 // with as many as the processor has (klippvy-check's default -j):
-//   in_process  the batch run of klippvy-check (kollaParallellt) over the
+//   in_process  the batch run of klippvy-check (checkInParallel) over the
 //               codec list of data/Codecs.dat, without start-up or output;
 //   process     klippvy-check itself on the whole batch, output to /dev/null
 //               (its -j 1 is the one-by-one loop, not the batch run);
@@ -32,8 +32,8 @@
 #include "avi_builder.h"
 #include "catalogue/codec_catalogue.h"
 #include "cli/parallel_check.h"
-#include "platform/file_stream.h"
-#include "platform/ini_file.h"
+#include "platform/base/file_stream.h"
+#include "platform/base/ini_file.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -52,18 +52,18 @@ std::vector<std::string> makeAvis(const testsupport::Sandbox& sandbox, int count
     std::vector<std::string> files;
     for (int i = 0; i < count; ++i) {
         avibuilder::Avi avi;
-        avi.videoKod = codecs[i % std::size(codecs)];
-        avi.bredd = 160 + 32 * static_cast<std::uint32_t>(i % 20);
-        avi.hojd = 120 + 24 * static_cast<std::uint32_t>(i % 15);
+        avi.videoCode = codecs[i % std::size(codecs)];
+        avi.width = 160 + 32 * static_cast<std::uint32_t>(i % 20);
+        avi.height = 120 + 24 * static_cast<std::uint32_t>(i % 15);
         avi.frames = 25 * static_cast<std::uint32_t>(1 + i % 600);
         if (i % 4 == 3)
-            avi.ljudTagg.reset();
-        avi.strommar = avi.ljudTagg ? 2 : 1;
+            avi.audioTag.reset();
+        avi.streams = avi.audioTag ? 2 : 1;
         avi.moviBytes = 4096;
         char name[32];
         std::snprintf(name, sizeof name, "avi/film%04d.avi", i);
         files.push_back(sandbox.file(name));
-        testsupport::writeFile(files.back(), avibuilder::bygg(avi));
+        testsupport::writeFile(files.back(), avibuilder::build(avi));
     }
     return files;
 }
@@ -109,13 +109,13 @@ const CodecLookup& codecs()
 bool checkInProcess(const std::vector<std::string>& files, int jobs)
 {
     bool allRead = true;
-    cli::ParallellaJobb job;
-    job.tradar = jobs;
-    job.klar = [&](std::size_t, cli::Kontroll& k) {
-        allRead = allRead && k.fel.empty() && k.info.Frames > 0;
-        benchmark::DoNotOptimize(k.rad);
+    cli::ParallelJobs job;
+    job.threads = jobs;
+    job.done = [&](std::size_t, cli::FileCheck& k) {
+        allRead = allRead && k.error.empty() && k.info.Frames > 0;
+        benchmark::DoNotOptimize(k.row);
     };
-    cli::kollaParallellt(files, codecs(), job);
+    cli::checkInParallel(files, codecs(), job);
     return allRead;
 }
 

@@ -22,7 +22,7 @@
 
 #include "inspect/mpeg_block_walk.h"
 #include "inspect/mpeg_scanner.h"
-#include "platform/file_stream.h"
+#include "platform/base/file_stream.h"
 
 namespace fs = std::filesystem;
 

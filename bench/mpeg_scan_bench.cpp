@@ -9,23 +9,23 @@ namespace {
 
 void BM_MpegScan(benchmark::State& state)
 {
-    fil(); // made before the timing starts
+    benchFilm(); // made before the timing starts
     RecordingScanHost host;
-    skannaFilmen(state, host);
+    scanFilm(state, host);
 }
 
 void BM_Read512(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(fil().las(512));
-    state.SetBytesProcessed(state.iterations() * fil().size());
+        benchmark::DoNotOptimize(benchFilm().readThrough(512));
+    state.SetBytesProcessed(state.iterations() * benchFilm().size());
 }
 
 void BM_Read1MiB(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(fil().las(1 << 20));
-    state.SetBytesProcessed(state.iterations() * fil().size());
+        benchmark::DoNotOptimize(benchFilm().readThrough(1 << 20));
+    state.SetBytesProcessed(state.iterations() * benchFilm().size());
 }
 
 } // namespace

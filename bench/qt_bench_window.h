@@ -9,8 +9,8 @@
 #include <QWindow>
 #include <cstdlib>
 
-#include "platform/application.h"
-#include "platform/qt/qt_backend.h"
+#include "platform/front/application.h"
+#include "platform/ui/qt/qt_backend.h"
 #include "shell/avi_form.h"
 
 // The program's own Qt application object on the offscreen platform (unless

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.h"
+#include "platform/front/application.h"
 #include "qt_bench_window.h"
 #include "shell/avi_form.h"
 #include "test_support.h"
@@ -36,39 +36,39 @@ namespace {
 
 // A temporary directory with the settings directories, an empty codec list
 // and folders of small films: the test films and films of unknown content.
-class Filmer {
+class BatchFilms {
 public:
-    Filmer()
+    BatchFilms()
     {
         std::ofstream(dir_ / "Codecs.dat");
         for (const auto& e : fs::directory_iterator(fs::path(KLIPPVY_SOURCE_DIR) / "tests" / "fixtures")) {
             const std::string ext = e.path().extension().string();
             if (ext == ".avi" || ext == ".mpg")
-                kallor_.push_back(e.path());
+                sources_.push_back(e.path());
         }
         std::mt19937 rng(7);
-        std::string slump(3000, '\0');
-        for (char& c : slump)
+        std::string randomBytes(3000, '\0');
+        for (char& c : randomBytes)
             c = static_cast<char>(rng());
-        std::ofstream(dir_ / "slump.mpg", std::ios::binary) << slump;
+        std::ofstream(dir_ / "slump.mpg", std::ios::binary) << randomBytes;
         std::ofstream(dir_ / "nollor.avi", std::ios::binary) << std::string(20000, '\0');
-        kallor_.push_back(dir_ / "slump.mpg");
-        kallor_.push_back(dir_ / "nollor.avi");
+        sources_.push_back(dir_ / "slump.mpg");
+        sources_.push_back(dir_ / "nollor.avi");
     }
 
     std::string codecs() const { return (dir_ / "Codecs.dat").string(); }
 
     // A folder of n films, made once.
-    QString mapp(int n)
+    QString folder(int n)
     {
         const fs::path d = dir_ / ("n" + std::to_string(n));
         if (!fs::exists(d)) {
             fs::create_directories(d);
             for (int i = 0; i < n; ++i) {
-                const fs::path& kalla = kallor_[static_cast<std::size_t>(i) % kallor_.size()];
-                char namn[32];
-                std::snprintf(namn, sizeof namn, "f%06d", i);
-                fs::copy_file(kalla, d / (namn + kalla.extension().string()));
+                const fs::path& source = sources_[static_cast<std::size_t>(i) % sources_.size()];
+                char name[32];
+                std::snprintf(name, sizeof name, "f%06d", i);
+                fs::copy_file(source, d / (name + source.extension().string()));
             }
         }
         return QString::fromStdString(d.string());
@@ -77,60 +77,60 @@ public:
 private:
     testsupport::Sandbox sandbox_;
     const fs::path dir_ = sandbox_.path();
-    std::vector<fs::path> kallor_;
+    std::vector<fs::path> sources_;
 };
 
-Filmer* g_filmer = nullptr;
+BatchFilms* g_films = nullptr;
 TAviForm* g_form = nullptr;
 
-bool vantaPa(const std::function<bool()>& villkor)
+bool waitFor(const std::function<bool()>& condition)
 {
     QElapsedTimer t;
     t.start();
-    while (!villkor() && t.elapsed() < 60000)
+    while (!condition() && t.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return villkor();
+    return condition();
 }
 
 void BM_CheckBatch(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    const QString mapp = g_filmer->mapp(n);
+    const QString folder = g_films->folder(n);
     TAviForm& form = *g_form;
     for (auto _ : state) {
         form.FilmLista.clear();
         QCoreApplication::processEvents();
         std::chrono::steady_clock::time_point start{};
-        bool valda = false;
+        bool selected = false;
         QTimer::singleShot(0, [&] {
             QDialog* d = nullptr;
-            if (!vantaPa([&] { return (d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) != nullptr; }))
+            if (!waitFor([&] { return (d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) != nullptr; }))
                 return;
-            auto* mappFalt = d->findChild<QLineEdit*>(QStringLiteral("folderEdit"));
-            auto* knappar = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-            if (!mappFalt || !knappar) {
+            auto* folderField = d->findChild<QLineEdit*>(QStringLiteral("folderEdit"));
+            auto* buttons = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            if (!folderField || !buttons) {
                 d->reject();
                 return;
             }
-            mappFalt->setText(mapp);
-            emit mappFalt->returnPressed();
+            folderField->setText(folder);
+            emit folderField->returnPressed();
             auto* vy = d->findChild<QListView*>(QStringLiteral("listView"));
-            valda = vy && vantaPa([&] { return vy->model()->rowCount(vy->rootIndex()) == n; });
-            if (!valda) {
+            selected = vy && waitFor([&] { return vy->model()->rowCount(vy->rootIndex()) == n; });
+            if (!selected) {
                 d->reject();
                 return;
             }
             vy->selectAll();
             start = std::chrono::steady_clock::now();
-            knappar->button(QDialogButtonBox::Open)->click();
+            buttons->button(QDialogButtonBox::Open)->click();
         });
         platform::qt::action(form.ppna1)->trigger();
-        const auto slut = std::chrono::steady_clock::now();
-        if (!valda || form.FilmLista.rowCount() != n) {
+        const auto end = std::chrono::steady_clock::now();
+        if (!selected || form.FilmLista.rowCount() != n) {
             state.SkipWithError("the dialog did not list the films");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(slut - start).count());
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     state.counters["per_file"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -142,16 +142,16 @@ BENCHMARK(BM_CheckBatch)->Arg(1000)->Arg(4000)->UseManualTime()->Unit(benchmark:
 int main(int argc, char** argv)
 {
     QtBenchApplication app(argc, argv);
-    Filmer filmer; // the settings directories before the window reads them
+    BatchFilms films; // the settings directories before the window reads them
     {
-        TAviForm form(filmer.codecs());
+        TAviForm form(films.codecs());
         showAndWaitUntilExposed(form);
-        g_filmer = &filmer;
+        g_films = &films;
         g_form = &form;
 
         runBenchmarks(argc, argv);
         g_form = nullptr;
-        g_filmer = nullptr;
+        g_films = nullptr;
     }
     return 0;
 }

@@ -13,7 +13,7 @@
 
 #include "../tests/unit/scan_runner.h"
 #include "mpeg_bench_film.h"
-#include "platform/application.h"
+#include "platform/front/application.h"
 #include "qt_bench_window.h"
 
 namespace {
@@ -23,20 +23,20 @@ TAviForm* g_neverShown = nullptr;
 
 void BM_MpegScan(benchmark::State& state)
 {
-    skannaFilmen(state, *g_form);
+    scanFilm(state, *g_form);
 }
 BENCHMARK(BM_MpegScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_MpegScanWindowNeverShown(benchmark::State& state)
 {
-    skannaFilmen(state, *g_neverShown);
+    scanFilm(state, *g_neverShown);
 }
 BENCHMARK(BM_MpegScanWindowNeverShown)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_MpegScanNoWindow(benchmark::State& state)
 {
     RecordingScanHost host;
-    skannaFilmen(state, host);
+    scanFilm(state, host);
 }
 BENCHMARK(BM_MpegScanNoWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -45,10 +45,10 @@ BENCHMARK(BM_MpegScanNoWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 int main(int argc, char** argv)
 {
     QtBenchApplication app(argc, argv);
-    fil(); // the film, and the settings directories, before the window reads them
+    benchFilm(); // the film, and the settings directories, before the window reads them
     {
-        TAviForm neverShown(fil().codecs());
-        TAviForm form(fil().codecs());
+        TAviForm neverShown(benchFilm().codecs());
+        TAviForm form(benchFilm().codecs());
         showAndWaitUntilExposed(form);
         g_form = &form;
         g_neverShown = &neverShown;

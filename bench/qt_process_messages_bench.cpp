@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/application.h"
-#include "platform/form.h"
-#include "platform/gauge.h"
-#include "platform/list_view.h"
+#include "platform/front/application.h"
+#include "platform/front/form.h"
+#include "platform/front/gauge.h"
+#include "platform/front/list_view.h"
 
 namespace {
 

@@ -14,16 +14,16 @@
 #include <sstream>
 #include <string>
 
-#include "platform/headless/headless.h"
-#include "platform/posix/wine_registry.h"
-#include "platform/posix/wine_registry_file.h"
-#include "platform/registry.h"
+#include "platform/ui/headless/headless.h"
+#include "platform/system/posix/wine_registry.h"
+#include "platform/system/posix/wine_registry_file.h"
+#include "platform/system/registry.h"
 #include "shell/avi_form.h"
 #include "test_support.h"
 
 namespace {
 
-const std::string kPrefix = KLIPPVY_SHARED_DIR "/wine/win32-prefix";
+const std::string kPrefix = KLIPPVY_WINE_DATA "/win32-prefix";
 const std::string kSystemReg = kPrefix + "/system.reg";
 const std::string kVfwKey = "\\System\\CurrentControlSet\\Control\\MediaResources\\icm\\vidc.XVID";
 
@@ -45,7 +45,7 @@ void BM_ParseSystemReg(benchmark::State& state)
 {
     const std::string content = readWhole(kSystemReg);
     if (content.empty()) {
-        state.SkipWithError("no shared Wine prefix");
+        state.SkipWithError("the test Wine prefix cannot be read");
         return;
     }
     for (auto _ : state) {
@@ -126,21 +126,21 @@ void BM_StartWithAHugeRegistry(benchmark::State& state)
 {
     HugePrefix prefix;
     if (!prefix.ok()) {
-        state.SkipWithError("no shared Wine prefix");
+        state.SkipWithError("the test Wine prefix cannot be read");
         return;
     }
-    std::int32_t antal = 0;
+    std::int32_t count = 0;
     for (auto _ : state) {
         platform::posix::forgetCachedRegistry();
         platform::headless::reset();
         TAviForm form(KLIPPVY_SOURCE_DIR "/data/Codecs.dat");
-        antal = form.AntalCodecs;
+        count = form.AntalCodecs;
         benchmark::DoNotOptimize(form.Codecs.data());
     }
     rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     state.counters["PeakMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    state.counters["Codecs"] = antal;
+    state.counters["Codecs"] = count;
 }
 BENCHMARK(BM_StartWithAHugeRegistry)->Unit(benchmark::kMillisecond);
 

@@ -26,10 +26,10 @@ set(standard_headers
   valarray variant vector version)
 
 # Project headers an application file may include: the application's
-# folders, the platform's neutral headers (and the in-memory backend, which
-# the command-line checker runs on), and the build's configured facts.
+# folders, the platform's neutral headers (no system's natives beneath them,
+# no user-interface backend) and the build's configured facts.
 set(project_header_pattern
-  "^(shell|catalogue|inspect|info|cli)/[^/]+$|^platform/[^/]+$|^platform/headless/[^/]+$|^build_config\\.h$")
+  "^(shell|catalogue|inspect|info|cli)/[^/]+$|^platform/(base|system|front)/[^/]+$|^build_config\\.h$")
 # The compiler's vector intrinsics belong to no system or toolkit.
 set(intrinsics_header_pattern "^[a-z0-9]*intrin\\.h$")
 # Only the main window's own folder and the program's start see the main

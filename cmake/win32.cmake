@@ -1,12 +1,8 @@
 # The Windows build: the operating-system services over the Win32 API. The
 # native file, the system's reasons and the UTF-16 conversion are in
 # platform_base.
-file(GLOB PLATFORM_WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
-list(REMOVE_ITEM PLATFORM_WIN32_SOURCES
-  ${CMAKE_SOURCE_DIR}/src/platform/win32/native_file.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/win32/system_error.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/win32/wide.cpp)
-list(APPEND PLATFORM_WIN32_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/folder_files.cpp)
+file(GLOB PLATFORM_WIN32_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/platform/system/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/system/win32/*.cpp)
 add_library(platform_win32 STATIC ${PLATFORM_WIN32_SOURCES})
 target_link_libraries(platform_win32 PRIVATE platform_base PUBLIC advapi32 version shell32 ole32)
 set(KLIPPVY_SYSTEM platform_win32)
@@ -35,7 +31,7 @@ function(klippvy_win32_resources target description)
   set(KLIPPVY_RC_NAME ${target})
   set(KLIPPVY_RC_FILE ${target}.exe)
   set(KLIPPVY_RC_DESCRIPTION ${description})
-  set(resources ${CMAKE_SOURCE_DIR}/src/platform/win32/resources)
+  set(resources ${CMAKE_SOURCE_DIR}/src/platform/system/win32/resources)
   set(KLIPPVY_RC_ICON ${resources}/klippvy.ico)
   set(KLIPPVY_RC_MANIFEST ${CMAKE_BINARY_DIR}/resources/${target}.manifest)
   set(patch 0)

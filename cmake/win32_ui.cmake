@@ -1,6 +1,6 @@
 # The Windows desktop program: the Win32 user-interface backend and
 # klippvy.exe in the GUI subsystem, with its resources.
-file(GLOB PLATFORM_WIN32UI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/win32/ui/*.cpp)
+file(GLOB PLATFORM_WIN32UI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/ui/win32/*.cpp)
 add_library(platform_win32ui STATIC ${PLATFORM_WIN32UI_SOURCES} $<TARGET_OBJECTS:platform_front>)
 target_link_libraries(platform_win32ui PRIVATE platform_base platform_win32 PUBLIC comctl32 comdlg32 gdi32 user32 ole32 shell32)
 

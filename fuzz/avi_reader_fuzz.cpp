@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 #include "inspect/avi_reader.h"
 #include "inspect/bytes.h"
-#include "platform/ini_file.h"
+#include "platform/base/ini_file.h"
 
 namespace {
 
@@ -148,10 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(info.Bredd == LasLE32(head, 64) && info.Hojd == LasLE32(head, 68));
         const std::int64_t openDml = expectedOpenDmlFrames(data, size);
         FUZZ_CHECK(info.Frames == (openDml >= 0 ? static_cast<std::int32_t>(openDml) : LasLE32(head, 48)));
-        std::int8_t ljud = static_cast<std::int8_t>(head[56]);
-        if (ljud > 0)
-            --ljud;
-        FUZZ_CHECK(info.AntalLjud == ljud);
+        std::int8_t audio = static_cast<std::int8_t>(head[56]);
+        if (audio > 0)
+            --audio;
+        FUZZ_CHECK(info.AntalLjud == audio);
         const auto us = static_cast<std::uint32_t>(LasLE32(head, 32));
         FUZZ_CHECK(info.Fps >= 0.0 && (us != 0 || info.Fps == 0.0));
         FUZZ_CHECK(us == 0 || info.Fps == static_cast<double>(1.0L / (static_cast<long double>(us) / 1000000.0L)));

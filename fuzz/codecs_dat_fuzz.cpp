@@ -8,8 +8,8 @@
 
 #include "catalogue/codec_catalogue.h"
 #include "fuzz_support.h"
-#include "platform/ini_file.h"
-#include "platform/posix/wine_registry.h"
+#include "platform/base/ini_file.h"
+#include "platform/system/posix/wine_registry.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "catalogue/codec_catalogue.h"
 #include "fuzz_support.h"
 #include "inspect/file_check.h"
-#include "platform/ini_file.h"
+#include "platform/base/ini_file.h"
 
 namespace {
 

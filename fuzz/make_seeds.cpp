@@ -82,15 +82,15 @@ int main(int argc, char** argv)
     using avibuilder::Avi;
     Avi mp3;
     Avi pcm;
-    pcm.ljudTagg = 1;
+    pcm.audioTag = 1;
     Avi silent;
-    silent.ljudTagg.reset();
-    silent.strommar = 1;
+    silent.audioTag.reset();
+    silent.streams = 1;
     Avi lower;
-    lower.videoTyp = "VIDS";
-    lower.videoKod = "divx";
+    lower.videoType = "VIDS";
+    lower.videoCode = "divx";
     Avi brokenChain;
-    brokenChain.strlStorlek = 0x7FFFFFF0u;
+    brokenChain.strlSize = 0x7FFFFFF0u;
     Avi openDml;
     openDml.odmlFrames = 30000;
     openDml.junkBeforeOdml = 1001;
@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     } avis[] = {{"xvid_mp3", &mp3}, {"pcm", &pcm}, {"one_stream", &silent}, {"lower_case", &lower},
                 {"broken_chain", &brokenChain}, {"open_dml", &openDml}};
     for (const auto& a : avis) {
-        const std::string file = avibuilder::bygg(*a.avi);
+        const std::string file = avibuilder::build(*a.avi);
         seed("avi_reader_fuzz", a.name, file);
         seed("file_check_fuzz", std::string("avi_") + a.name, std::string(1, '\0') + file);
     }

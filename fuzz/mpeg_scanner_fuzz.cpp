@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::fclose(out);
         });
 
-    const MpegSkanning s = KorMpegSkanning(host, path);
+    const MpegScan s = runMpegScan(host, path);
 
     // The scan ended once, whatever happened, and left nothing pending.
     FUZZ_CHECK(host.starts == 1 && host.ends == 1);
@@ -84,21 +84,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A film that is cut short is read ahead of the cut; one that grows is
     // read as 512-byte reads would read it.
     if (change != 1) {
-        std::vector<mpegreferens::Handelse> handelser;
+        std::vector<mpegreference::Event> events;
         if (escape)
-            handelser.push_back({round, mpegreferens::Handelse::Escape});
+            events.push_back({round, mpegreference::Event::Escape});
         if (change == 2)
-            handelser.push_back({round, mpegreferens::Handelse::Vaxer, more});
-        const mpegreferens::Utfall e =
-            mpegreferens::referens(mpegreferens::Bytes(file, file + fileSize), cmpeg, handelser, -1, rounds);
+            events.push_back({round, mpegreference::Event::Grows, more});
+        const mpegreference::Outcome e =
+            mpegreference::reference(mpegreference::Bytes(file, file + fileSize), cmpeg, events, -1, rounds);
         FUZZ_CHECK(s.info.Codec == e.info.Codec);
         FUZZ_CHECK(s.info.Bredd == e.info.Bredd && s.info.Hojd == e.info.Hojd);
         FUZZ_CHECK(s.info.Fps == e.info.Fps);
         FUZZ_CHECK(s.info.Frames == e.info.Frames);
         FUZZ_CHECK(s.info.Langd == e.info.Langd);
         for (std::size_t k = 0; k < 6; ++k)
-            FUZZ_CHECK(s.underposter[k] == e.rad[k]);
-        FUZZ_CHECK(host.rounds == static_cast<int>(e.matare.size()));
+            FUZZ_CHECK(s.subItems[k] == e.row[k]);
+        FUZZ_CHECK(host.rounds == static_cast<int>(e.feeds.size()));
         FUZZ_CHECK(host.size == static_cast<std::int64_t>(fileSize));
     }
     setMpegReadSizeForTesting(0);

@@ -12,12 +12,12 @@
 #include <unistd.h>
 
 #include "fuzz_support.h"
-#include "platform/error.h"
-#include "platform/events.h"
-#include "platform/headless/headless.h"
-#include "platform/posix/wine_registry.h"
-#include "platform/posix/wine_registry_file.h"
-#include "platform/registry.h"
+#include "platform/base/error.h"
+#include "platform/front/events.h"
+#include "platform/ui/headless/headless.h"
+#include "platform/system/posix/wine_registry.h"
+#include "platform/system/posix/wine_registry_file.h"
+#include "platform/system/registry.h"
 #include "shell/avi_form.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "info/info_form.h"
-#include "platform/application.h"
+#include "platform/front/application.h"
 #include "shell/avi_form.h"
 
 int main(int argc, char** argv)

@@ -4,20 +4,24 @@
 # The header boundary: the application's folders include only standard and
 # platform headers, and only the main window's folder and main see the main
 # window. The second run proves the check on a made-up tree whose reader
-# includes a system header, whose dialog includes the main window's and whose
-# main includes a backend's.
+# includes a system header, whose catalogue includes a native header of the
+# system services, whose checker includes the in-memory backend's, whose
+# dialog includes the main window's and whose main includes a backend's.
 set(boundary_check ${CMAKE_SOURCE_DIR}/cmake/check_boundary.cmake)
 add_test(NAME header_boundary
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${boundary_check})
 set(boundary_fault ${CMAKE_CURRENT_BINARY_DIR}/boundary_fault)
 file(WRITE ${boundary_fault}/src/inspect/reader.cpp
-  "#include <vector>\n#include \"platform/file_stream.h\"\n#include <unistd.h>\n")
-file(WRITE ${boundary_fault}/src/main.cpp "#include \"platform/qt/qt_backend.h\"\n")
+  "#include <vector>\n#include \"platform/base/file_stream.h\"\n#include <unistd.h>\n")
+file(WRITE ${boundary_fault}/src/catalogue/lookup.cpp
+  "#include \"platform/system/registry.h\"\n#include \"platform/system/posix/wine_prefix.h\"\n")
+file(WRITE ${boundary_fault}/src/cli/main.cpp "#include \"cli/output.h\"\n#include \"platform/ui/headless/headless.h\"\n")
+file(WRITE ${boundary_fault}/src/main.cpp "#include \"platform/ui/qt/qt_backend.h\"\n")
 file(WRITE ${boundary_fault}/src/info/dialog.cpp "#include \"shell/avi_form.h\"\n")
 add_test(NAME header_boundary_finds_each_kind_of_fault
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${boundary_fault} -P ${boundary_check})
 set_tests_properties(header_boundary_finds_each_kind_of_fault PROPERTIES
-  PASS_REGULAR_EXPRESSION "src/info/dialog.cpp: \"shell/avi_form.h\"[ \n]*src/inspect/reader.cpp: <unistd.h>[ \n]*src/main.cpp: \"platform/qt/qt_backend.h\"\n")
+  PASS_REGULAR_EXPRESSION "src/catalogue/lookup.cpp: \"platform/system/posix/wine_prefix.h\"[ \n]*src/cli/main.cpp: \"platform/ui/headless/headless.h\"[ \n]*src/info/dialog.cpp: \"shell/avi_form.h\"[ \n]*src/inspect/reader.cpp: <unistd.h>[ \n]*src/main.cpp: \"platform/ui/qt/qt_backend.h\"\n")
 
 # The libraries stay a tree: each calls only itself and what it links. The
 # front classes come with the user-interface library, which holds them and

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows tree with its tests (build-win32/) and runs them with
 # ctest under Wine, in a prefix made for this run and removed after it: the
-# codec registrations of ../shared/wine/codecs-imported.reg imported with
+# codec registrations of tests/wine/codecs-imported.reg imported with
 # Wine's own regedit, windows unmanaged so that they close at once under
 # Xvfb. One wine server serves the tests, on a virtual display for the
 # window tests; then the Linux and the Windows checkers are compared on the
@@ -10,7 +10,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
-shared="$repo/../shared"
 
 # The builds, then this script again on a virtual display for the rest.
 if [ "${1:-}" != "--on-display" ]; then
@@ -37,7 +36,7 @@ cleanup() {
 trap cleanup EXIT
 wineserver -p
 wineboot -i
-wine regedit /S "$(winepath -w "$shared/wine/codecs-imported.reg")"
+wine regedit /S "$(winepath -w "$repo/tests/wine/codecs-imported.reg")"
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
 
 # A window that waits for an answer (an unexpected message box) fails its

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "info/info_form.h"
-#include "platform/application.h"
-#include "platform/system.h"
-#include "platform/win32/ui/win32_backend.h"
+#include "platform/front/application.h"
+#include "platform/system/system.h"
+#include "platform/ui/win32/win32_backend.h"
 #include "shell/avi_form.h"
 
 int main(int argc, char** argv)

@@ -3,9 +3,9 @@
 #include "catalogue/codec_catalogue.h"
 #include "catalogue/registry_keys.h"
 
-#include "platform/ascii_case.h"
-#include "platform/ini_file.h"
-#include "platform/registry.h"
+#include "platform/base/ascii_case.h"
+#include "platform/base/ini_file.h"
+#include "platform/system/registry.h"
 
 void sizeForCodecsDat(std::vector<TCodec>& entries, std::int32_t& count, const platform::IniFile& codecsDat)
 {

@@ -1,7 +1,7 @@
 #include "catalogue/codec_list.h"
 
 #include "build_config.h"
-#include "platform/system.h"
+#include "platform/system/system.h"
 
 std::vector<std::string> KodlistansKataloger()
 {

@@ -5,9 +5,9 @@
 
 #include "catalogue/codec_catalogue.h"
 #include "catalogue/registry_keys.h"
-#include "platform/ascii_case.h"
-#include "platform/registry.h"
-#include "platform/utf8.h"
+#include "platform/base/ascii_case.h"
+#include "platform/system/registry.h"
+#include "platform/base/utf8.h"
 
 namespace {
 const std::string kIcm = "\\System\\CurrentControlSet\\Control\\MediaResources\\icm\\";

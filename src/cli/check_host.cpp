@@ -1,18 +1,19 @@
 #include "cli/check_host.h"
 
-#include "platform/application.h"
+#include "cli/output.h"
 
 namespace cli {
 
 void CheckerHost::showMessage(const std::string& text, const std::string& caption)
 {
-    platform::Application::messageBox(text, caption);
+    progress_.erase();
+    writeNotice(text, caption, quiet_);
 }
 
 void CheckerHost::processEvents()
 {
     if (scanning_)
-        progress_.uppdatera(percent());
+        progress_.update(percent());
 }
 
 void CheckerHost::scanEnded()

@@ -1,7 +1,7 @@
 #pragma once
 // The checker as the host of a file check: no window, the MPEG scan's
-// progress on the terminal's progress line, the notices as message boxes
-// (which the checker writes to standard error), and no abort.
+// progress on the terminal's progress line, the notices on standard error
+// (the progress line wiped first), and no abort.
 #include <cstdint>
 #include <string>
 
@@ -12,7 +12,10 @@ namespace cli {
 
 class CheckerHost : public CheckHost {
 public:
-    CheckerHost(Forlopp& progress, bool wholeFile) : progress_(progress), wholeFile_(wholeFile) {}
+    CheckerHost(ProgressLine& progress, bool wholeFile, bool quiet)
+        : progress_(progress), wholeFile_(wholeFile), quiet_(quiet)
+    {
+    }
 
     void showMessage(const std::string& text, const std::string& caption) override;
     void scanStarted() override { scanning_ = true; }
@@ -26,8 +29,9 @@ public:
     int percent() const;
 
 private:
-    Forlopp& progress_;
+    ProgressLine& progress_;
     bool wholeFile_;
+    bool quiet_;
     bool scanning_ = false;
     std::int64_t size_ = 0;
     std::int64_t position_ = 0;

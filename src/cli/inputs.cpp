@@ -1,60 +1,60 @@
 #include "cli/inputs.h"
 
 #include "cli/output.h"
-#include "platform/error.h"
-#include "platform/file_tree.h"
+#include "platform/base/error.h"
+#include "platform/system/file_tree.h"
 
 namespace cli {
 namespace {
 
 // The names of a list: one per line, or separated by NUL characters; empty
 // names are passed over (a list that ends with its separator, blank lines).
-std::vector<std::string> delaLista(const std::string& text, char avgransare)
+std::vector<std::string> splitList(const std::string& text, char separator)
 {
-    std::vector<std::string> namn;
-    std::size_t borjan = 0;
-    while (borjan <= text.size()) {
-        std::size_t slut = text.find(avgransare, borjan);
-        if (slut == std::string::npos)
-            slut = text.size();
-        if (slut > borjan)
-            namn.push_back(text.substr(borjan, slut - borjan));
-        borjan = slut + 1;
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(separator, start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            names.push_back(text.substr(start, end - start));
+        start = end + 1;
     }
-    return namn;
+    return names;
 }
 
 } // namespace
 
-Inmatning filerAttKolla(const Flaggor& flaggor)
+Inputs filesToCheck(const Options& options)
 {
-    Inmatning in;
-    const auto lagg = [&](const std::string& namn) {
-        if (!flaggor.rekursivt || !platform::isDirectory(namn)) {
-            in.filer.push_back(namn);
+    Inputs in;
+    const auto add = [&](const std::string& name) {
+        if (!options.recursive || !platform::isDirectory(name)) {
+            in.files.push_back(name);
             return;
         }
-        for (std::string& fil : platform::filesBeneath(namn, [&](const std::string& katalog, const std::string& orsak) {
-                 meddela("Kan inte läsa katalogen \"" + katalog + "\": " + orsak);
-                 in.katalogOlast = true;
+        for (std::string& file : platform::filesBeneath(name, [&](const std::string& folder, const std::string& reason) {
+                 writeMessage("Kan inte läsa katalogen \"" + folder + "\": " + reason);
+                 in.folderUnread = true;
              }))
-            in.filer.push_back(std::move(fil));
+            in.files.push_back(std::move(file));
     };
-    for (const Kalla& k : flaggor.kallor) {
-        if (!k.lista) {
-            lagg(k.namn);
+    for (const Source& source : options.sources) {
+        if (!source.list) {
+            add(source.name);
             continue;
         }
         std::string text;
         try {
-            text = platform::readNameList(k.namn);
+            text = platform::readNameList(source.name);
         } catch (const platform::Error& e) {
-            meddela(e.what());
-            in.listaOlast = true;
+            writeMessage(e.what());
+            in.listUnread = true;
             return in;
         }
-        for (const std::string& namn : delaLista(text, flaggor.nollAvgransat ? '\0' : '\n'))
-            lagg(namn);
+        for (const std::string& name : splitList(text, options.nullSeparated ? '\0' : '\n'))
+            add(name);
     }
     return in;
 }

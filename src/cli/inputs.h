@@ -9,13 +9,13 @@
 
 namespace cli {
 
-struct Inmatning {
-    std::vector<std::string> filer;
-    bool listaOlast = false;   // a --files-from list could not be read (usage fault)
-    bool katalogOlast = false; // a folder beneath could not be read
+struct Inputs {
+    std::vector<std::string> files;
+    bool listUnread = false;   // a --files-from list could not be read (usage fault)
+    bool folderUnread = false; // a folder beneath could not be read
 };
 
-// Reports what cannot be read through meddela().
-Inmatning filerAttKolla(const Flaggor& flaggor);
+// Reports what cannot be read through writeMessage().
+Inputs filesToCheck(const Options& options);
 
 } // namespace cli

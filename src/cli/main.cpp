@@ -4,6 +4,7 @@
 // --info the codec dialog's texts for the row's codec go out instead, as
 // "Codec-info..." shows them.
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -21,25 +22,19 @@
 #include "info/codec_info_texts.h"
 #include "inspect/file_check.h"
 #include "inspect/film_info.h"
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/events.h"
-#include "platform/file_stream.h"
-#include "platform/headless/headless.h"
-#include "platform/ini_file.h"
-#include "platform/system.h"
+#include "platform/base/error.h"
+#include "platform/base/file_stream.h"
+#include "platform/base/ini_file.h"
+#include "platform/system/system.h"
 
 namespace {
 
-// The application's title, the caption of the general error display.
-constexpr const char* kProgramTitle = "Klippvy";
-
 // The codec dialog's texts, in the order the dialog shows them.
 struct InfoText {
-    const char* namn;
+    const char* name;
     std::string CodecInfoTexts::*text;
 };
-const InfoText kInfoTexter[] = {
+const InfoText kInfoTexts[] = {
     {"Fil", &CodecInfoTexts::film},
     {"Codec", &CodecInfoTexts::codec},
     {"Status", &CodecInfoTexts::status},
@@ -50,107 +45,107 @@ const InfoText kInfoTexter[] = {
     {"LjudCodec", &CodecInfoTexts::audioCodec},
 };
 
-void skrivCodecInfo(const CodecInfoTexts& dialog)
+void writeCodecInfo(const CodecInfoTexts& dialog)
 {
-    for (const InfoText& t : kInfoTexter)
-        std::cout << t.namn << ": " << cli::enRad(dialog.*t.text) << "\n";
+    for (const InfoText& t : kInfoTexts)
+        std::cout << t.name << ": " << cli::oneLine(dialog.*t.text) << "\n";
 }
 
-std::vector<std::string> radTexter(const FilmRow& rad)
+std::vector<std::string> rowTexts(const FilmRow& row)
 {
-    std::vector<std::string> texter{rad.caption};
-    texter.insert(texter.end(), rad.subItems.begin(), rad.subItems.end());
-    return texter;
+    std::vector<std::string> texts{row.caption};
+    texts.insert(texts.end(), row.subItems.begin(), row.subItems.end());
+    return texts;
 }
 
 // Whether everything written to standard output got there (a full disc, a
 // closed pipe): results that were lost must not end in a status of success.
-bool utdataSkrivet()
+bool outputWritten()
 {
     std::cout.flush();
     if (std::cout)
         return true;
-    cli::meddela("kunde inte skriva på standard output");
+    cli::writeMessage("kunde inte skriva på standard output");
     return false;
 }
 
-int anvandningsfel(const std::string& fel)
+int usageError(const std::string& error)
 {
-    cli::meddela(fel);
-    cli::meddela(cli::anvandningsRad());
-    cli::meddela("Mer hjälp: klippvy-check --help");
+    cli::writeMessage(error);
+    cli::writeMessage(cli::usageLine());
+    cli::writeMessage("Mer hjälp: klippvy-check --help");
     return 2;
 }
 
 // The codec list must be a file that can be read: the catalogue would
 // otherwise be empty without a word (a pipe such as <(...) is not read).
-std::string olasligKodlista(const std::string& fil)
+std::string unreadableCodecList(const std::string& file)
 {
     try {
-        platform::FileStream strom(fil);
+        platform::FileStream stream(file);
         char byte = 0;
-        strom.read(&byte, 1);
+        stream.read(&byte, 1);
     } catch (const platform::Error& e) {
         return e.what();
     }
     return {};
 }
 
-// Notices that only tell (the window's "Info" and "Formatfel" boxes);
-// --quiet leaves them out. Errors are always told.
-bool baraUpplysning(const std::string& rubrik)
+// The checker's own error boundary, where the window has its general error
+// display: an error is told on standard error and the step counts as failed.
+bool tellingErrors(const std::function<void()>& step)
 {
-    return rubrik == "Info" || rubrik == "Formatfel";
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        cli::writeMessage(e.what());
+        return false;
+    }
 }
 
 // One file's row on standard output, as text or as the JSON document's next
 // object.
-void skrivRad(bool json, std::size_t i, const FilmRow& rad, const TFilmInfo& info, const std::string& fel)
+void writeRow(bool json, std::size_t i, const FilmRow& row, const TFilmInfo& info, const std::string& error)
 {
-    const std::vector<std::string> texter = radTexter(rad);
+    const std::vector<std::string> texts = rowTexts(row);
     if (json) {
-        std::cout << (i == 0 ? "\n" : ",\n") << cli::jsonFil(texter, info, fel);
+        std::cout << (i == 0 ? "\n" : ",\n") << cli::jsonFile(texts, info, error);
     } else {
-        for (std::size_t k = 0; k < texter.size(); ++k)
-            std::cout << (k == 0 ? "" : "\t") << cli::enRad(texter[k]);
+        for (std::size_t k = 0; k < texts.size(); ++k)
+            std::cout << (k == 0 ? "" : "\t") << cli::oneLine(texts[k]);
         std::cout << "\n";
     }
     std::cout.flush();
 }
 
-void meddelaRuta(const cli::Flaggor& flaggor, const std::string& text, const std::string& rubrik)
-{
-    if (!(flaggor.tyst && baraUpplysning(rubrik)))
-        cli::meddela(rubrik == kProgramTitle ? text : rubrik + ": " + text);
-}
-
 // The batch on several threads. The rows, messages and errors come out as
 // the one-by-one check gives them, in the same order.
-bool kollaParallellt(const cli::Flaggor& flaggor, const std::vector<std::string>& filer, const CodecLookup& codecs,
-                     int tradar, cli::Forlopp& forlopp)
+bool checkInParallel(const cli::Options& options, const std::vector<std::string>& files, const CodecLookup& codecs,
+                     int threads, cli::ProgressLine& progress)
 {
-    bool allaLasta = true;
-    std::size_t visad = filer.size();
-    cli::ParallellaJobb jobb;
-    jobb.tradar = tradar;
-    jobb.helaFilen = !flaggor.utanLangd;
-    jobb.forlopp = [&](std::size_t i, int procent) {
-        if (visad != i)
-            forlopp.borja(filer[visad = i]);
-        forlopp.uppdatera(procent);
+    bool allRead = true;
+    std::size_t shown = files.size();
+    cli::ParallelJobs jobs;
+    jobs.threads = threads;
+    jobs.wholeFile = !options.noLength;
+    jobs.progress = [&](std::size_t i, int percent) {
+        if (shown != i)
+            progress.start(files[shown = i]);
+        progress.update(percent);
     };
-    jobb.klar = [&](std::size_t i, cli::Kontroll& k) {
-        forlopp.sudda();
-        for (const auto& [text, rubrik] : k.meddelanden)
-            meddelaRuta(flaggor, text, rubrik);
-        if (!k.fel.empty()) {
-            cli::meddela(k.fel);
-            allaLasta = false;
+    jobs.done = [&](std::size_t i, cli::FileCheck& k) {
+        progress.erase();
+        for (const auto& [text, caption] : k.messages)
+            cli::writeNotice(text, caption, options.quiet);
+        if (!k.error.empty()) {
+            cli::writeMessage(k.error);
+            allRead = false;
         }
-        skrivRad(flaggor.json, i, k.rad, k.info, k.fel);
+        writeRow(options.json, i, k.row, k.info, k.error);
     };
-    cli::kollaParallellt(filer, codecs, jobb);
-    return allaLasta;
+    cli::checkInParallel(files, codecs, jobs);
+    return allRead;
 }
 
 } // namespace
@@ -158,122 +153,112 @@ bool kollaParallellt(const cli::Flaggor& flaggor, const std::vector<std::string>
 int main(int argc, char** argv)
 {
     platform::useUtf8CommandLine(argc, argv);
-    cli::Flaggor flaggor;
-    if (auto fel = cli::tolka(std::vector<std::string>(argv + 1, argv + argc), flaggor))
-        return anvandningsfel(*fel);
-    if (flaggor.hjalp) {
-        std::cout << cli::hjalpText();
-        return utdataSkrivet() ? 0 : 1;
+    cli::Options options;
+    if (auto error = cli::parse(std::vector<std::string>(argv + 1, argv + argc), options))
+        return usageError(*error);
+    if (options.help) {
+        std::cout << cli::helpText();
+        return outputWritten() ? 0 : 1;
     }
-    if (flaggor.version) {
+    if (options.version) {
         std::cout << "klippvy-check " KLIPPVY_VERSION "\n";
-        return utdataSkrivet() ? 0 : 1;
+        return outputWritten() ? 0 : 1;
     }
 
-    std::string kodlista;
-    if (flaggor.codecs) {
-        kodlista = *flaggor.codecs;
-        if (const std::string fel = olasligKodlista(kodlista); !fel.empty())
-            return anvandningsfel(fel);
+    std::string codecList;
+    if (options.codecs) {
+        codecList = *options.codecs;
+        if (const std::string error = unreadableCodecList(codecList); !error.empty())
+            return usageError(error);
     } else {
-        kodlista = HittaKodlistan();
-        if (kodlista.empty()) {
-            cli::meddela(KodlistanSaknasText());
+        codecList = HittaKodlistan();
+        if (codecList.empty()) {
+            cli::writeMessage(KodlistanSaknasText());
             return 2;
         }
     }
 
-    const cli::Inmatning in = cli::filerAttKolla(flaggor);
-    if (in.listaOlast)
+    const cli::Inputs in = cli::filesToCheck(options);
+    if (in.listUnread)
         return 2;
-    const std::vector<std::string>& filer = in.filer;
+    const std::vector<std::string>& files = in.files;
 
-    platform::Application::initialize(argc, argv);
-    platform::Application::setTitle(kProgramTitle);
-
-    cli::Forlopp forlopp(!flaggor.tyst && cli::forloppPassar());
-    platform::headless::setMessageBoxHandler([&](const platform::headless::MessageBoxRecord& box) {
-        forlopp.sudda();
-        meddelaRuta(flaggor, box.text, box.caption);
-        return box.buttons == platform::MessageButtons::YesNo ? platform::MessageResult::No
-                                                              : platform::MessageResult::Ok;
-    });
+    cli::ProgressLine progress(!options.quiet && cli::progressLineWanted());
 
     // The catalogue as the window builds it, without the window's stored
     // settings, which do not concern the checker. An error is told as the
     // window tells it, and the checker goes on with what was built; the rows
     // may then lack names, so the status is not one of success.
-    CodecCatalogue katalog;
-    std::string drivrutiner;
-    bool listanHel = true;
-    const bool katalogByggd = platform::dispatch([&] {
-        drivrutiner = driverDirectory();
-        const platform::IniFile codecsDat(kodlista);
+    CodecCatalogue catalogue;
+    std::string driverFolder;
+    bool listWhole = true;
+    const bool catalogueBuilt = tellingErrors([&] {
+        driverFolder = driverDirectory();
+        const platform::IniFile codecsDat(codecList);
         if (!codecsDat.problem().empty()) {
-            platform::Application::messageBox(codecsDat.problem(), "Fel!");
-            listanHel = false;
+            cli::writeNotice(codecsDat.problem(), "Fel!", options.quiet);
+            listWhole = false;
         }
-        buildCatalogue(katalog, codecsDat);
+        buildCatalogue(catalogue, codecsDat);
     });
-    const CatalogueLookup codecs(katalog);
+    const CatalogueLookup codecs(catalogue);
     // The codec dialog's texts, carried from film to film as the dialog's
     // labels are.
     CodecInfoTexts dialog;
 
-    bool allaLasta = !in.katalogOlast && listanHel && katalogByggd;
-    int infoSkrivna = 0;
-    if (flaggor.json)
-        std::cout << cli::jsonBorjan();
+    bool allRead = !in.folderUnread && listWhole && catalogueBuilt;
+    int infoWritten = 0;
+    if (options.json)
+        std::cout << cli::jsonStart();
     // -j 1 and --info check one file after the other.
-    const int tradar = flaggor.jobb > 0 ? flaggor.jobb : static_cast<int>(std::thread::hardware_concurrency());
-    const bool parallellt = tradar > 1 && filer.size() > 1 && !flaggor.info;
-    if (parallellt && !kollaParallellt(flaggor, filer, codecs, tradar, forlopp))
-        allaLasta = false;
-    for (std::size_t i = 0; !parallellt && i < filer.size(); ++i) {
-        FilmRow rad;
+    const int threads = options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
+    const bool parallel = threads > 1 && files.size() > 1 && !options.info;
+    if (parallel && !checkInParallel(options, files, codecs, threads, progress))
+        allRead = false;
+    for (std::size_t i = 0; !parallel && i < files.size(); ++i) {
+        FilmRow row;
         TFilmInfo info;
-        std::string fel;
-        forlopp.borja(filer[i]);
-        cli::CheckerHost host(forlopp, !flaggor.utanLangd);
+        std::string error;
+        progress.start(files[i]);
+        cli::CheckerHost host(progress, !options.noLength, options.quiet);
         // The checker's own dispatch boundary: the error is told like the
         // window's error display tells it, and kept for the JSON row.
         try {
-            checkFile(filer[i], rad, info, codecs, host);
+            checkFile(files[i], row, info, codecs, host);
         } catch (const std::exception& e) {
-            fel = e.what();
-            forlopp.sudda();
-            cli::meddela(fel);
-            allaLasta = false;
+            error = e.what();
+            progress.erase();
+            cli::writeMessage(error);
+            allRead = false;
         }
-        forlopp.sudda();
+        progress.erase();
 
-        if (flaggor.info) {
+        if (options.info) {
             // What "Codec-info..." shows for the row; without an entry the
             // command itself says "Ingen CODEC-info funnen!".
-            const TCodec* post = entryNamed(katalog.entries, katalog.count, rad.subItems[1]);
-            if (!post) {
-                platform::Application::messageBox("Ingen CODEC-info funnen!", "Meddelande");
-                allaLasta = false;
+            const TCodec* entry = entryNamed(catalogue.entries, catalogue.count, row.subItems[1]);
+            if (!entry) {
+                cli::writeNotice("Ingen CODEC-info funnen!", "Meddelande", options.quiet);
+                allRead = false;
                 continue;
             }
-            if (!platform::dispatch([&] {
-                    setDriverTexts(dialog, rad.caption, *post, drivrutiner);
-                    setFilmTexts(dialog, rad.caption, codecs);
+            if (!tellingErrors([&] {
+                    setDriverTexts(dialog, row.caption, *entry, driverFolder);
+                    setFilmTexts(dialog, row.caption, codecs);
                 }))
-                allaLasta = false;
-            std::cout << (infoSkrivna++ == 0 ? "" : "\n");
-            skrivCodecInfo(dialog);
+                allRead = false;
+            std::cout << (infoWritten++ == 0 ? "" : "\n");
+            writeCodecInfo(dialog);
             std::cout.flush();
             continue;
         }
 
-        skrivRad(flaggor.json, i, rad, info, fel);
+        writeRow(options.json, i, row, info, error);
     }
-    if (flaggor.json)
-        std::cout << "\n" << cli::jsonSlut();
+    if (options.json)
+        std::cout << "\n" << cli::jsonEnd();
 
-    platform::headless::setMessageBoxHandler({});
-    if (!utdataSkrivet())
+    if (!outputWritten())
         return 1;
-    return allaLasta ? 0 : 1;
+    return allRead ? 0 : 1;
 }

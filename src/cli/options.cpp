@@ -5,145 +5,145 @@
 namespace cli {
 namespace {
 
-constexpr int kMestJobb = 1024;
+constexpr int kMostJobs = 1024;
 
-// A flag sets a truth of its own; an option takes a value (sanning: null).
-struct Flagg {
-    char kort;         // 0: none
-    const char* lang;  // without "--"
-    bool Flaggor::*sanning;
+// A flag sets a truth of its own; an option takes a value (truth: null).
+struct Flag {
+    char shortName;       // 0: none
+    const char* longName; // without "--"
+    bool Options::*truth;
 };
 
-constexpr Flagg kFlaggor[] = {
-    {'h', "help", &Flaggor::hjalp},           {0, "version", &Flaggor::version},
-    {'q', "quiet", &Flaggor::tyst},           {'r', "recursive", &Flaggor::rekursivt},
-    {0, "files-from", nullptr},               {'0', "null", &Flaggor::nollAvgransat},
-    {'j', "jobs", nullptr},                   {0, "json", &Flaggor::json},
-    {0, "info", &Flaggor::info},              {0, "no-length", &Flaggor::utanLangd},
+constexpr Flag kFlags[] = {
+    {'h', "help", &Options::help},   {0, "version", &Options::version},
+    {'q', "quiet", &Options::quiet}, {'r', "recursive", &Options::recursive},
+    {0, "files-from", nullptr},      {'0', "null", &Options::nullSeparated},
+    {'j', "jobs", nullptr},          {0, "json", &Options::json},
+    {0, "info", &Options::info},     {0, "no-length", &Options::noLength},
     {0, "codecs", nullptr},
 };
 
-bool tarVarde(const Flagg& f)
+bool takesValue(const Flag& f)
 {
-    return f.sanning == nullptr;
+    return f.truth == nullptr;
 }
 
-const Flagg* hittaLang(const std::string& namn)
+const Flag* findLong(const std::string& name)
 {
-    for (const Flagg& f : kFlaggor)
-        if (namn == f.lang)
+    for (const Flag& f : kFlags)
+        if (name == f.longName)
             return &f;
     return nullptr;
 }
 
-const Flagg* hittaKort(char c)
+const Flag* findShort(char c)
 {
-    for (const Flagg& f : kFlaggor)
-        if (f.kort != 0 && f.kort == c)
+    for (const Flag& f : kFlags)
+        if (f.shortName != 0 && f.shortName == c)
             return &f;
     return nullptr;
 }
 
-std::optional<std::string> sattVarde(const Flagg& f, const std::string& varde, Flaggor& ut)
+std::optional<std::string> setValue(const Flag& f, const std::string& value, Options& out)
 {
-    const std::string namn = f.lang;
-    if (namn == "files-from") {
-        if (varde.empty())
+    const std::string name = f.longName;
+    if (name == "files-from") {
+        if (value.empty())
             return "--files-from behöver ett filnamn (- för standard input)";
-        ut.kallor.push_back({varde, true});
-    } else if (namn == "codecs") {
-        if (varde.empty())
+        out.sources.push_back({value, true});
+    } else if (name == "codecs") {
+        if (value.empty())
             return "--codecs behöver ett filnamn";
-        ut.codecs = varde;
-    } else if (namn == "jobs") {
+        out.codecs = value;
+    } else if (name == "jobs") {
         int n = 0;
-        const char* slut = varde.data() + varde.size();
-        const auto [p, fel] = std::from_chars(varde.data(), slut, n);
-        if (fel != std::errc() || p != slut || n < 1 || n > kMestJobb)
-            return "antalet jobb ska vara ett heltal från 1 till " + std::to_string(kMestJobb) + ", inte \"" +
-                   varde + "\"";
-        ut.jobb = n;
+        const char* end = value.data() + value.size();
+        const auto [p, error] = std::from_chars(value.data(), end, n);
+        if (error != std::errc() || p != end || n < 1 || n > kMostJobs)
+            return "antalet jobb ska vara ett heltal från 1 till " + std::to_string(kMostJobs) + ", inte \"" +
+                   value + "\"";
+        out.jobs = n;
     }
     return std::nullopt;
 }
 
 } // namespace
 
-std::optional<std::string> tolka(const std::vector<std::string>& argument, Flaggor& ut)
+std::optional<std::string> parse(const std::vector<std::string>& arguments, Options& out)
 {
-    bool baraFiler = false;
-    for (std::size_t i = 0; i < argument.size(); ++i) {
-        const std::string& a = argument[i];
-        if (baraFiler || a.size() < 2 || a[0] != '-') {
-            ut.kallor.push_back({a, false});
+    bool onlyFiles = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (onlyFiles || a.size() < 2 || a[0] != '-') {
+            out.sources.push_back({a, false});
         } else if (a == "--") {
-            baraFiler = true;
+            onlyFiles = true;
         } else if (a.starts_with("--")) {
-            const std::size_t lika = a.find('=');
-            const std::string namn = a.substr(2, lika == std::string::npos ? std::string::npos : lika - 2);
-            const Flagg* f = hittaLang(namn);
+            const std::size_t equals = a.find('=');
+            const std::string name = a.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+            const Flag* f = findLong(name);
             if (f == nullptr)
-                return "okänd flagga \"--" + namn + "\"";
-            if (!tarVarde(*f)) {
-                if (lika != std::string::npos)
-                    return "--" + namn + " tar inget värde";
-                ut.*f->sanning = true;
+                return "okänd flagga \"--" + name + "\"";
+            if (!takesValue(*f)) {
+                if (equals != std::string::npos)
+                    return "--" + name + " tar inget värde";
+                out.*f->truth = true;
                 continue;
             }
-            std::string varde;
-            if (lika != std::string::npos)
-                varde = a.substr(lika + 1);
-            else if (i + 1 < argument.size())
-                varde = argument[++i];
+            std::string value;
+            if (equals != std::string::npos)
+                value = a.substr(equals + 1);
+            else if (i + 1 < arguments.size())
+                value = arguments[++i];
             else
-                return "--" + namn + " behöver ett värde";
-            if (auto fel = sattVarde(*f, varde, ut))
-                return fel;
+                return "--" + name + " behöver ett värde";
+            if (auto error = setValue(*f, value, out))
+                return error;
         } else {
             // One or more short flags; one that takes a value takes the rest
             // of the word, or else the next word.
             for (std::size_t k = 1; k < a.size(); ++k) {
-                const std::string kort{'-', a[k]};
-                const Flagg* f = hittaKort(a[k]);
+                const std::string flagText{'-', a[k]};
+                const Flag* f = findShort(a[k]);
                 if (f == nullptr)
-                    return "okänd flagga \"" + kort + "\"";
-                if (!tarVarde(*f)) {
-                    ut.*f->sanning = true;
+                    return "okänd flagga \"" + flagText + "\"";
+                if (!takesValue(*f)) {
+                    out.*f->truth = true;
                     continue;
                 }
-                std::string varde;
+                std::string value;
                 if (k + 1 < a.size())
-                    varde = a.substr(k + 1);
-                else if (i + 1 < argument.size())
-                    varde = argument[++i];
+                    value = a.substr(k + 1);
+                else if (i + 1 < arguments.size())
+                    value = arguments[++i];
                 else
-                    return kort + " behöver ett värde";
-                if (auto fel = sattVarde(*f, varde, ut))
-                    return fel;
+                    return flagText + " behöver ett värde";
+                if (auto error = setValue(*f, value, out))
+                    return error;
                 break;
             }
         }
     }
-    if (ut.hjalp || ut.version)
+    if (out.help || out.version)
         return std::nullopt;
-    if (ut.info && ut.json)
+    if (out.info && out.json)
         return "--info och --json kan inte användas samtidigt";
-    bool lista = false;
-    for (const Kalla& k : ut.kallor)
-        lista = lista || k.lista;
-    if (ut.nollAvgransat && !lista)
+    bool list = false;
+    for (const Source& source : out.sources)
+        list = list || source.list;
+    if (out.nullSeparated && !list)
         return "-0 gäller listor från --files-from, och ingen är given";
-    if (ut.kallor.empty())
+    if (out.sources.empty())
         return "inga filer att kontrollera";
     return std::nullopt;
 }
 
-std::string anvandningsRad()
+std::string usageLine()
 {
     return "Användning: klippvy-check [FLAGGOR] FIL... | --files-from LISTA";
 }
 
-std::string hjalpText()
+std::string helpText()
 {
     return "Användning: klippvy-check [FLAGGOR] [FIL...]\n"
            "Kontrollerar filmfiler som Klippvy gör och skriver en rad per fil på\n"

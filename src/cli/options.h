@@ -9,32 +9,32 @@ namespace cli {
 
 // A name to check, or a list of names to read (--files-from), in the order
 // given on the command line.
-struct Kalla {
-    std::string namn;
-    bool lista = false;
+struct Source {
+    std::string name;
+    bool list = false;
 };
 
-struct Flaggor {
-    bool hjalp = false;
+struct Options {
+    bool help = false;
     bool version = false;
-    bool utanLangd = false;
+    bool noLength = false;
     bool json = false;
     bool info = false;
-    bool tyst = false;
-    bool rekursivt = false;
-    bool nollAvgransat = false;
+    bool quiet = false;
+    bool recursive = false;
+    bool nullSeparated = false;
     std::optional<std::string> codecs;
-    int jobb = 0; // 0: one per processor
-    std::vector<Kalla> kallor;
+    int jobs = 0; // 0: one per processor
+    std::vector<Source> sources;
 };
 
 // Reads the arguments (without the program name). On a usage error the
 // Swedish reason is returned and the flags are not to be used.
-std::optional<std::string> tolka(const std::vector<std::string>& argument, Flaggor& flaggor);
+std::optional<std::string> parse(const std::vector<std::string>& arguments, Options& options);
 
 // The --help text, lines of at most 80 columns.
-std::string hjalpText();
+std::string helpText();
 // The short usage line that follows a usage error.
-std::string anvandningsRad();
+std::string usageLine();
 
 } // namespace cli

@@ -5,31 +5,37 @@
 #include <nlohmann/json.hpp>
 
 #include "build_config.h"
-#include "platform/utf8.h"
+#include "platform/base/utf8.h"
 
 namespace cli {
 
-std::string enRad(const std::string& text)
+std::string oneLine(const std::string& text)
 {
     return platform::oneLine(text);
 }
 
-void meddela(const std::string& text)
+void writeMessage(const std::string& text)
 {
-    std::string enkel;
+    std::string plain;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             continue;
-        enkel.push_back(text[i]);
+        plain.push_back(text[i]);
     }
-    const std::string rad = "klippvy-check: " + enRad(enkel) + "\n";
-    std::fwrite(rad.data(), 1, rad.size(), stderr);
+    const std::string line = "klippvy-check: " + oneLine(plain) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+}
+
+void writeNotice(const std::string& text, const std::string& caption, bool quiet)
+{
+    if (!(quiet && (caption == "Info" || caption == "Formatfel")))
+        writeMessage(caption + ": " + text);
 }
 
 namespace {
 
-bool arUtf8(const std::string& text)
+bool isUtf8(const std::string& text)
 {
     for (std::size_t i = 0; i < text.size();) {
         char32_t cp = 0;
@@ -53,41 +59,41 @@ std::string hex(const std::string& bytes)
 }
 
 // A number the check did not find (the record's 0 or -1) is null.
-nlohmann::json kant(long long value, long long okand)
+nlohmann::json known(long long value, long long unknown)
 {
-    return value == okand ? nlohmann::json(nullptr) : nlohmann::json(value);
+    return value == unknown ? nlohmann::json(nullptr) : nlohmann::json(value);
 }
 
 } // namespace
 
-std::string jsonBorjan()
+std::string jsonStart()
 {
     return "{\"format_version\":" + std::to_string(kJsonFormat) +
            ",\"program\":\"klippvy-check\",\"program_version\":\"" KLIPPVY_VERSION "\",\"files\":[";
 }
 
-std::string jsonSlut()
+std::string jsonEnd()
 {
     return "]}\n";
 }
 
-std::string jsonFil(const std::vector<std::string>& rad, const TFilmInfo& info, const std::string& fel)
+std::string jsonFile(const std::vector<std::string>& row, const TFilmInfo& info, const std::string& error)
 {
-    const bool oppnad = rad.size() > 1 && !rad[1].empty();
+    const bool opened = row.size() > 1 && !row[1].empty();
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["FilNamn"] = info.FilNamn;
-    j["FilNamn_hex"] = arUtf8(info.FilNamn) ? nlohmann::json(nullptr) : nlohmann::json(hex(info.FilNamn));
-    j["error"] = fel.empty() ? nlohmann::json(nullptr) : nlohmann::json(fel);
-    j["Rad"] = rad;
-    j["Storlek"] = oppnad ? nlohmann::json(info.StorlekHel) : nlohmann::json(nullptr);
+    j["FilNamn_hex"] = isUtf8(info.FilNamn) ? nlohmann::json(nullptr) : nlohmann::json(hex(info.FilNamn));
+    j["error"] = error.empty() ? nlohmann::json(nullptr) : nlohmann::json(error);
+    j["Rad"] = row;
+    j["Storlek"] = opened ? nlohmann::json(info.StorlekHel) : nlohmann::json(nullptr);
     j["Codec"] = info.Codec;
-    j["AntalLjud"] = kant(info.AntalLjud, -1);
-    j["Bredd"] = kant(info.Bredd, 0);
-    j["Hojd"] = kant(info.Hojd, 0);
+    j["AntalLjud"] = known(info.AntalLjud, -1);
+    j["Bredd"] = known(info.Bredd, 0);
+    j["Hojd"] = known(info.Hojd, 0);
     j["Fps"] = info.Fps > 0 ? nlohmann::json(info.Fps) : nlohmann::json(nullptr);
-    j["Langd"] = kant(info.Langd, 0);
-    j["Frames"] = kant(info.Frames, 0);
-    j["LjudTagg"] = kant(info.LjudTagg, -1);
+    j["Langd"] = known(info.Langd, 0);
+    j["Frames"] = known(info.Frames, 0);
+    j["LjudTagg"] = known(info.LjudTagg, -1);
     j["LjudNamn"] = info.LjudNamn;
     // Bytes that are not UTF-8 (only a file name can hold them) become
     // U+FFFD; FilNamn_hex keeps the name's bytes.

@@ -17,84 +17,84 @@ namespace {
 // The host of one file's check on a worker thread: messages are kept for
 // the file's turn, the scan's progress is left where the waiting thread can
 // read it.
-class TradVard : public CheckHost {
+class WorkerHost : public CheckHost {
 public:
-    TradVard(Kontroll& kontroll, bool helaFilen, std::atomic<int>& procent)
-        : kontroll_(kontroll), helaFilen_(helaFilen), procent_(procent)
+    WorkerHost(FileCheck& check, bool wholeFile, std::atomic<int>& percent)
+        : check_(check), wholeFile_(wholeFile), percent_(percent)
     {
     }
 
     void showMessage(const std::string& text, const std::string& caption) override
     {
-        kontroll_.meddelanden.emplace_back(text, caption);
+        check_.messages.emplace_back(text, caption);
     }
-    bool countWholeFile() const override { return helaFilen_; }
-    void scanSizeKnown(std::int64_t size) override { storlek_ = size; }
+    bool countWholeFile() const override { return wholeFile_; }
+    void scanSizeKnown(std::int64_t size) override { size_ = size; }
     void scanPosition(std::int64_t position) override
     {
-        if (storlek_ > 0)
-            procent_.store(static_cast<int>(std::min<std::int64_t>(100, position * 100 / storlek_)),
+        if (size_ > 0)
+            percent_.store(static_cast<int>(std::min<std::int64_t>(100, position * 100 / size_)),
                            std::memory_order_relaxed);
     }
 
 private:
-    Kontroll& kontroll_;
-    bool helaFilen_;
-    std::atomic<int>& procent_;
-    std::int64_t storlek_ = 0;
+    FileCheck& check_;
+    bool wholeFile_;
+    std::atomic<int>& percent_;
+    std::int64_t size_ = 0;
 };
 
 } // namespace
 
-void kollaParallellt(const std::vector<std::string>& filer, const CodecLookup& codecs, const ParallellaJobb& jobb)
+void checkInParallel(const std::vector<std::string>& files, const CodecLookup& codecs, const ParallelJobs& jobs)
 {
-    const std::size_t antal = filer.size();
+    const std::size_t count = files.size();
     // A finished file waits here for its turn; pointers, so that a long batch
     // holds only what is finished and not yet written.
-    std::vector<std::unique_ptr<Kontroll>> klara(antal);
+    std::vector<std::unique_ptr<FileCheck>> finished(count);
     // -1 until a scan tells how far it is.
-    const auto procent = std::make_unique<std::atomic<int>[]>(antal);
-    for (std::size_t i = 0; i < antal; ++i)
-        procent[i].store(-1, std::memory_order_relaxed);
-    std::mutex las;
-    std::condition_variable nyKlar;
-    std::atomic<std::size_t> nasta{0};
+    const auto percent = std::make_unique<std::atomic<int>[]>(count);
+    for (std::size_t i = 0; i < count; ++i)
+        percent[i].store(-1, std::memory_order_relaxed);
+    std::mutex lock;
+    std::condition_variable newFinished;
+    std::atomic<std::size_t> next{0};
 
-    const auto arbeta = [&] {
-        for (std::size_t i; (i = nasta.fetch_add(1)) < antal;) {
-            auto k = std::make_unique<Kontroll>();
-            TradVard vard(*k, jobb.helaFilen, procent[i]);
+    const auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+            auto k = std::make_unique<FileCheck>();
+            WorkerHost host(*k, jobs.wholeFile, percent[i]);
             try {
-                checkFile(filer[i], k->rad, k->info, codecs, vard);
+                checkFile(files[i], k->row, k->info, codecs, host);
             } catch (const std::exception& e) {
-                k->fel = e.what();
+                k->error = e.what();
             }
             {
-                const std::lock_guard<std::mutex> lasning(las);
-                klara[i] = std::move(k);
+                const std::lock_guard<std::mutex> guard(lock);
+                finished[i] = std::move(k);
             }
-            nyKlar.notify_all();
+            newFinished.notify_all();
         }
     };
 
-    std::vector<std::jthread> tradar;
-    const std::size_t antalTradar = std::min<std::size_t>(static_cast<std::size_t>(std::max(1, jobb.tradar)), antal);
-    for (std::size_t t = 0; t < antalTradar; ++t)
-        tradar.emplace_back(arbeta);
+    std::vector<std::jthread> threads;
+    const std::size_t threadCount = std::min<std::size_t>(static_cast<std::size_t>(std::max(1, jobs.threads)), count);
+    for (std::size_t t = 0; t < threadCount; ++t)
+        threads.emplace_back(work);
 
-    for (std::size_t i = 0; i < antal; ++i) {
-        std::unique_lock<std::mutex> lasning(las);
-        while (!nyKlar.wait_for(lasning, std::chrono::milliseconds(100), [&] { return klara[i] != nullptr; })) {
-            const int p = procent[i].load(std::memory_order_relaxed);
-            if (p >= 0 && jobb.forlopp) {
-                lasning.unlock();
-                jobb.forlopp(i, p);
-                lasning.lock();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::unique_lock<std::mutex> guard(lock);
+        while (!newFinished.wait_for(guard, std::chrono::milliseconds(100), [&] { return finished[i] != nullptr; })) {
+            const int p = percent[i].load(std::memory_order_relaxed);
+            if (p >= 0 && jobs.progress) {
+                guard.unlock();
+                jobs.progress(i, p);
+                guard.lock();
             }
         }
-        const std::unique_ptr<Kontroll> k = std::move(klara[i]);
-        lasning.unlock();
-        jobb.klar(i, *k);
+        const std::unique_ptr<FileCheck> k = std::move(finished[i]);
+        guard.unlock();
+        jobs.done(i, *k);
     }
 }
 

@@ -14,25 +14,25 @@
 
 namespace cli {
 
-struct Kontroll {
-    FilmRow rad;
+struct FileCheck {
+    FilmRow row;
     TFilmInfo info;
-    std::string fel; // why the file could not be read; empty when it could
+    std::string error; // why the file could not be read; empty when it could
     // What the window would have shown in boxes during the check: text and
     // caption, in order.
-    std::vector<std::pair<std::string, std::string>> meddelanden;
+    std::vector<std::pair<std::string, std::string>> messages;
 };
 
-struct ParallellaJobb {
-    int tradar = 1;
-    bool helaFilen = true; // count MPEG pictures to the end
+struct ParallelJobs {
+    int threads = 1;
+    bool wholeFile = true; // count MPEG pictures to the end
     // A finished file, in order.
-    std::function<void(std::size_t fil, Kontroll& kontroll)> klar;
+    std::function<void(std::size_t file, FileCheck& check)> done;
     // While the next file in order is still being scanned: how far it got,
     // in percent, every 100 ms or so.
-    std::function<void(std::size_t fil, int procent)> forlopp;
+    std::function<void(std::size_t file, int percent)> progress;
 };
 
-void kollaParallellt(const std::vector<std::string>& filer, const CodecLookup& codecs, const ParallellaJobb& jobb);
+void checkInParallel(const std::vector<std::string>& files, const CodecLookup& codecs, const ParallelJobs& jobs);
 
 } // namespace cli

@@ -5,42 +5,42 @@
 #include <cstring>
 
 #include "cli/output.h"
-#include "platform/system.h"
+#include "platform/system/system.h"
 
 namespace cli {
 namespace {
-constexpr auto kIntervall = std::chrono::milliseconds(100);
+constexpr auto kInterval = std::chrono::milliseconds(100);
 }
 
-void Forlopp::borja(const std::string& fil)
+void ProgressLine::start(const std::string& file)
 {
-    fil_ = enRad(fil);
-    senast_ = std::chrono::steady_clock::now();
+    file_ = oneLine(file);
+    last_ = std::chrono::steady_clock::now();
 }
 
-void Forlopp::uppdatera(int procent)
+void ProgressLine::update(int percent)
 {
-    if (!pa_)
+    if (!on_)
         return;
-    const auto nu = std::chrono::steady_clock::now();
-    if (nu - senast_ < kIntervall)
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < kInterval)
         return;
-    senast_ = nu;
-    std::fprintf(stderr, "\r\033[K\033[?7l%3d %% %s\033[?7h", procent, fil_.c_str());
+    last_ = now;
+    std::fprintf(stderr, "\r\033[K\033[?7l%3d %% %s\033[?7h", percent, file_.c_str());
     std::fflush(stderr);
-    visad_ = true;
+    shown_ = true;
 }
 
-void Forlopp::sudda()
+void ProgressLine::erase()
 {
-    if (!visad_)
+    if (!shown_)
         return;
     std::fputs("\r\033[K", stderr);
     std::fflush(stderr);
-    visad_ = false;
+    shown_ = false;
 }
 
-bool forloppPassar()
+bool progressLineWanted()
 {
     const char* term = std::getenv("TERM");
     return platform::standardErrorIsTerminal() && !(term != nullptr && std::strcmp(term, "dumb") == 0);

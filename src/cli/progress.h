@@ -10,24 +10,24 @@
 
 namespace cli {
 
-class Forlopp {
+class ProgressLine {
 public:
     // Shown only when on is true.
-    explicit Forlopp(bool on) : pa_(on) {}
+    explicit ProgressLine(bool on) : on_(on) {}
 
-    void borja(const std::string& fil);
-    void uppdatera(int procent);
-    void sudda();
+    void start(const std::string& file);
+    void update(int percent);
+    void erase();
 
 private:
-    bool pa_;
-    bool visad_ = false;
-    std::string fil_;
-    std::chrono::steady_clock::time_point senast_{};
+    bool on_;
+    bool shown_ = false;
+    std::string file_;
+    std::chrono::steady_clock::time_point last_{};
 };
 
 // Whether a progress line belongs on standard error: a terminal that is not
 // a dumb one.
-bool forloppPassar();
+bool progressLineWanted();
 
 } // namespace cli

@@ -3,9 +3,9 @@
 
 #include "inspect/avi_reader.h"
 #include "inspect/film_info.h"
-#include "platform/shell.h"
-#include "platform/system.h"
-#include "platform/version_info.h"
+#include "platform/system/shell.h"
+#include "platform/system/system.h"
+#include "platform/system/version_info.h"
 
 namespace {
 const char* const kLinkHint = "Klicka för att gå till hemsidan";

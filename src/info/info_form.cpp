@@ -1,7 +1,7 @@
 #include "info/info_form.h"
 
-#include "platform/application.h"
-#include "platform/shell.h"
+#include "platform/front/application.h"
+#include "platform/system/shell.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The codec information dialog: one listed film's codec, whether its driver
 // is installed, its version, its home page, and the film's audio and frames.
-#include "platform/form.h"
-#include "platform/widgets.h"
+#include "platform/front/form.h"
+#include "platform/front/widgets.h"
 
 class TInfoFrm : public platform::Form {
 public:

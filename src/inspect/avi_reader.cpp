@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "inspect/bytes.h"
-#include "platform/ascii_case.h"
-#include "platform/file_stream.h"
-#include "platform/system.h"
+#include "platform/base/ascii_case.h"
+#include "platform/base/file_stream.h"
+#include "platform/system/system.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "inspect/bytes.h"
 
-#include "platform/ascii_case.h"
-#include "platform/windows1252.h"
+#include "platform/base/ascii_case.h"
+#include "platform/base/windows1252.h"
 
 std::int32_t LasLE32(const std::uint8_t* b, int pos)
 {

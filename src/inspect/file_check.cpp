@@ -11,8 +11,8 @@
 #include "inspect/bytes.h"
 #include "inspect/mpeg_scanner.h"
 #include "inspect/number_format.h"
-#include "platform/error.h"
-#include "platform/file_stream.h"
+#include "platform/base/error.h"
+#include "platform/base/file_stream.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "inspect/mpeg_block_walk.h"
-#include "platform/error.h"
+#include "platform/base/error.h"
 
 namespace mpegscan {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/file_stream.h"
+#include "platform/base/file_stream.h"
 
 namespace mpegscan {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "inspect/mpeg_block_walk.h"
-#include "platform/file_stream.h"
+#include "platform/base/file_stream.h"
 
 namespace mpegscan {
 

@@ -25,9 +25,9 @@
 #include "inspect/mpeg_chunk_pipeline.h"
 #include "inspect/mpeg_event_rounds.h"
 #include "inspect/number_format.h"
-#include "platform/error.h"
-#include "platform/file_stream.h"
-#include "platform/scope_guard.h"
+#include "platform/base/error.h"
+#include "platform/base/file_stream.h"
+#include "platform/base/scope_guard.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/system.h"
+#include "platform/system/system.h"
 
 namespace {
 

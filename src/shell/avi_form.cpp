@@ -3,13 +3,13 @@
 #include "catalogue/codec_list.h"
 #include "catalogue/registry_keys.h"
 #include "info/codec_info_texts.h"
-#include "platform/application.h"
-#include "platform/clipboard.h"
-#include "platform/events.h"
-#include "platform/ini_file.h"
-#include "platform/registry.h"
-#include "platform/system.h"
-#include "platform/utf8.h"
+#include "platform/front/application.h"
+#include "platform/front/clipboard.h"
+#include "platform/front/events.h"
+#include "platform/base/ini_file.h"
+#include "platform/system/registry.h"
+#include "platform/system/system.h"
+#include "platform/base/utf8.h"
 
 TAviForm* AviForm = nullptr;
 TInfoFrm* InfoFrm = nullptr;
@@ -44,13 +44,15 @@ TAviForm::TAviForm(std::string codecsPath, Installningar installningar)
     using platform::Align;
     FilmLista.setDock(platform::Dock::Fill);
     FilmLista.setFont(platform::Font{"Arial", -11});
-    FilmLista.addColumn({"Filnamn", Align::Left, 50, 50, true});
-    FilmLista.addColumn({"Storlek", Align::Right, 50, 40, false});
-    FilmLista.addColumn({"CODEC/Format", Align::Center, 230, 40, false});
-    FilmLista.addColumn({"Upplösning", Align::Center, 65, 20, false});
-    FilmLista.addColumn({"Längd", Align::Left, 58, 10, false});
-    FilmLista.addColumn({"FPS", Align::Left, 45, 20, false});
-    FilmLista.addColumn({"Ljud", Align::Right, 32, 0, false});
+    // The designed widths, with the widest texts each column is given, so
+    // that a font wider than the design's cuts none of them.
+    FilmLista.addColumn({"Filnamn", Align::Left, 50, 50, true, {}});
+    FilmLista.addColumn({"Storlek", Align::Right, 50, 40, false, {"1 023 bytes", "1 023 KB", "99 999 MB"}});
+    FilmLista.addColumn({"CODEC/Format", Align::Center, 230, 40, false, {}});
+    FilmLista.addColumn({"Upplösning", Align::Center, 65, 20, false, {"1920 X 1080"}});
+    FilmLista.addColumn({"Längd", Align::Left, 58, 10, false, {"*00:00:00", "Avbruten"}});
+    FilmLista.addColumn({"FPS", Align::Left, 45, 20, false, {"29.970", "29,970"}});
+    FilmLista.addColumn({"Ljud", Align::Right, 32, 0, false, {"Nej"}});
     FilmLista.setPopupMenu(&HgKlick);
     // Several rows may be selected, for copying; the popup's commands act on
     // the row under the pointer.
@@ -71,8 +73,12 @@ TAviForm::TAviForm(std::string codecsPath, Installningar installningar)
     Menyn.add(Hjlp1);
     CMPEG.setChecked(true);
     ppna1.setShortcut("Ctrl+O");
-    Avsluta1.setShortcut("Ctrl+Q");
     OmKlippvy1.setShortcut("F1");
+    // Ctrl+Q and Ctrl+W close the window as the close box does, settings
+    // stored; "&Avsluta" keeps its immediate end, without a key of its own.
+    setCloseKeys({"Ctrl+Q", "Ctrl+W"});
+    // The keys go to the list from the start.
+    setActiveControl(&FilmLista);
 
     HgKlick.add(Play);
     HgKlick.add(N2);

@@ -7,11 +7,11 @@
 
 #include "catalogue/codec.h"
 #include "inspect/film_info.h"
-#include "platform/file_dialog.h"
-#include "platform/form.h"
-#include "platform/gauge.h"
-#include "platform/list_view.h"
-#include "platform/menu.h"
+#include "platform/front/file_dialog.h"
+#include "platform/front/form.h"
+#include "platform/front/gauge.h"
+#include "platform/front/list_view.h"
+#include "platform/front/menu.h"
 #include "build_config.h"
 
 namespace platform {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.h"
-#include "platform/events.h"
-#include "platform/folder_files.h"
-#include "platform/scope_guard.h"
+#include "platform/front/application.h"
+#include "platform/front/events.h"
+#include "platform/system/folder_files.h"
+#include "platform/base/scope_guard.h"
 #include "shell/avi_form.h"
 
 void TAviForm::ppna1Click()

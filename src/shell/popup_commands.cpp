@@ -1,7 +1,7 @@
 // The popup of the film list and the codec information it opens.
 #include "info/codec_info_texts.h"
 #include "info/info_form.h"
-#include "platform/application.h"
+#include "platform/front/application.h"
 #include "shell/avi_form.h"
 #include "shell/window_check_host.h"
 

@@ -1,9 +1,9 @@
 // The two settings that outlive the program, and the previewer.
 #include "catalogue/registry_keys.h"
-#include "platform/application.h"
-#include "platform/registry.h"
-#include "platform/shell.h"
-#include "platform/system.h"
+#include "platform/front/application.h"
+#include "platform/system/registry.h"
+#include "platform/system/shell.h"
+#include "platform/system/system.h"
 #include "shell/avi_form.h"
 
 void TAviForm::LasInstallningar()

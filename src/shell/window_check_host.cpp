@@ -1,6 +1,6 @@
 #include "shell/window_check_host.h"
 
-#include "platform/application.h"
+#include "platform/front/application.h"
 
 namespace {
 const std::string kAbortHint = " Avbryt kontrollen på den aktuella filen med ESCape-tangenten!";

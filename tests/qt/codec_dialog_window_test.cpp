@@ -14,9 +14,9 @@
 #include "../unit/pe_builder.h"
 #include "qt_sandbox.h"
 #include "info/info_form.h"
-#include "platform/application.h"
-#include "platform/qt/qt_backend.h"
-#include "platform/qt/qt_internal.h"
+#include "platform/front/application.h"
+#include "platform/ui/qt/qt_backend.h"
+#include "platform/ui/qt/qt_internal.h"
 #include "shell/avi_form.h"
 
 class CodecDialogWindowTest : public QObject {

@@ -19,8 +19,8 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/application.h"
-#include "platform/qt/qt_backend.h"
+#include "platform/front/application.h"
+#include "platform/ui/qt/qt_backend.h"
 #include "shell/avi_form.h"
 #include "open_dialog_driver.h"
 #include "qt_sandbox.h"
@@ -146,8 +146,10 @@ void MainWindowTest::columns()
         const auto cellAlign = model->index(0, i).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
         QCOMPARE(headerAlign & Qt::AlignHorizontal_Mask, e.align);
         QCOMPARE(cellAlign & Qt::AlignHorizontal_Mask, e.align);
+        // The designed width, or wider where the font needs it (the window
+        // habits test holds the fitted widths).
         if (e.width)
-            QCOMPARE(list()->header()->sectionSize(i), e.width);
+            QVERIFY(list()->header()->sectionSize(i) >= e.width);
     }
     QVERIFY(!list()->header()->sectionsClickable());
     QCOMPARE(list()->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -309,7 +311,10 @@ void MainWindowTest::selectionAndPopup()
     form_->FilmLista.setSubItem(row, 1, "Xvid MPEG-4");
     QTRY_VERIFY(list()->visualRect(list()->model()->index(row, 0)).isValid());
 
-    // Before the menu opens its handler sets the items: nothing selected yet.
+    // Before the menu opens its handler sets the items: with no row
+    // selected (the first rows come selected) both are disabled.
+    QCOMPARE(form_->FilmLista.selectedRow(), 0);
+    form_->FilmLista.setSelectedRow(-1);
     QMenu* popup = platform::qt::menu(form_->HgKlick);
     emit list()->customContextMenuRequested(QPoint(5, 5));
     QTRY_VERIFY(popup->isVisible());
@@ -462,7 +467,7 @@ void MainWindowTest::droppedFolderIsCheckedWithItsRowsInSight()
 void MainWindowTest::shortcuts()
 {
     QCOMPARE(platform::qt::action(form_->ppna1)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-    QCOMPARE(platform::qt::action(form_->Avsluta1)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QCOMPARE(platform::qt::action(form_->Avsluta1)->shortcut(), QKeySequence());
     QCOMPARE(platform::qt::action(form_->OmKlippvy1)->shortcut(), QKeySequence(QStringLiteral("F1")));
     QApplication::setActiveWindow(window());
     QVERIFY(QTest::qWaitForWindowActive(window()));

@@ -12,8 +12,8 @@
 
 #include "../unit/scan_runner.h"
 #include "qt_sandbox.h"
-#include "platform/application.h"
-#include "platform/qt/qt_backend.h"
+#include "platform/front/application.h"
+#include "platform/ui/qt/qt_backend.h"
 #include "shell/avi_form.h"
 
 namespace {
@@ -158,7 +158,7 @@ void MpegScanWindowTest::scan()
     if (escape == Escape::PostedBeforeScan)
         QCoreApplication::postEvent(window()->windowHandle(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
 
-    const MpegSkanning s = KorMpegSkanning(*form_, QFile::encodeName(path).toStdString());
+    const MpegScan s = runMpegScan(*form_, QFile::encodeName(path).toStdString());
     watcher.stop();
 
     QVERIFY(seen.rounds >= (escape == Escape::KeyClickInSecondRound ? 2 : 1));

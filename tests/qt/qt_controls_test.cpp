@@ -18,12 +18,12 @@
 #include <unistd.h>
 #include <functional>
 
-#include "platform/application.h"
-#include "platform/form.h"
-#include "platform/gauge.h"
-#include "platform/list_view.h"
-#include "platform/qt/qt_backend.h"
-#include "platform/widgets.h"
+#include "platform/front/application.h"
+#include "platform/front/form.h"
+#include "platform/front/gauge.h"
+#include "platform/front/list_view.h"
+#include "platform/ui/qt/qt_backend.h"
+#include "platform/front/widgets.h"
 
 using namespace platform;
 

@@ -16,8 +16,8 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/application.h"
-#include "platform/file_dialog.h"
+#include "platform/front/application.h"
+#include "platform/front/file_dialog.h"
 #include "open_dialog_driver.h"
 
 using namespace platform;

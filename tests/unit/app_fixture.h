@@ -11,9 +11,9 @@
 
 #include "info/info_form.h"
 #include "inspect/mpeg_scanner.h"
-#include "platform/headless/headless.h"
+#include "platform/ui/headless/headless.h"
 #ifndef _WIN32
-#include "platform/posix/wine_registry.h"
+#include "platform/system/posix/wine_registry.h"
 #endif
 #include "shell/avi_form.h"
 #include "test_support.h"
@@ -48,7 +48,7 @@ protected:
     }
 
     // A file of the given bytes in the test's directory; its path.
-    std::string skriv(const std::string& name, const std::string& bytes) const
+    std::string write(const std::string& name, const std::string& bytes) const
     {
         const std::string path = sandbox_.file(name);
         testsupport::writeFile(path, bytes);
@@ -56,7 +56,7 @@ protected:
     }
 
     // The sub-item texts of a row of the main window.
-    std::vector<std::string> underposter(int row) const
+    std::vector<std::string> subItems(int row) const
     {
         std::vector<std::string> out;
         for (int k = 0; k < form_->FilmLista.subItemCount(row); ++k)

@@ -34,15 +34,15 @@ inline std::string list(const std::string& type, const std::string& data)
 }
 
 struct Avi {
-    std::uint32_t mikrosekunder = 40000;
+    std::uint32_t microseconds = 40000;
     std::uint32_t frames = 250;
-    std::uint32_t strommar = 2; // as written in the main header
-    std::uint32_t bredd = 320;
-    std::uint32_t hojd = 240;
-    std::string videoTyp = "vids";
-    std::string videoKod = "XVID";
+    std::uint32_t streams = 2; // as written in the main header
+    std::uint32_t width = 320;
+    std::uint32_t height = 240;
+    std::string videoType = "vids";
+    std::string videoCode = "XVID";
     // The second stream, an audio stream with this format tag; none when empty.
-    std::optional<std::uint16_t> ljudTagg = 85;
+    std::optional<std::uint16_t> audioTag = 85;
     // Bytes of "movi" data after the header lists.
     std::size_t moviBytes = 64;
     // An OpenDML extended header (LIST "odml" with "dmlh") after the stream
@@ -51,9 +51,9 @@ struct Avi {
     std::optional<std::uint32_t> odmlFrames;
     std::size_t junkBeforeOdml = 0;
     // Replace the size fields that the reader follows.
-    std::optional<std::uint32_t> avihStorlek;
-    std::optional<std::uint32_t> strlStorlek;
-    std::optional<std::uint32_t> strhStorlek;
+    std::optional<std::uint32_t> avihSize;
+    std::optional<std::uint32_t> strlSize;
+    std::optional<std::uint32_t> strhSize;
 };
 
 inline std::string strh(const std::string& type, const std::string& handler)
@@ -64,36 +64,36 @@ inline std::string strh(const std::string& type, const std::string& handler)
     return chunk("strh", d);
 }
 
-inline std::string bygg(const Avi& a)
+inline std::string build(const Avi& a)
 {
     std::string avih;
-    le32(avih, a.mikrosekunder);
+    le32(avih, a.microseconds);
     le32(avih, 0);          // max bytes per second
     le32(avih, 0);          // padding granularity
     le32(avih, 0x10);       // flags: has index
     le32(avih, a.frames);
     le32(avih, 0);          // initial frames
-    le32(avih, a.strommar);
+    le32(avih, a.streams);
     le32(avih, 0);          // suggested buffer size
-    le32(avih, a.bredd);
-    le32(avih, a.hojd);
+    le32(avih, a.width);
+    le32(avih, a.height);
     for (int i = 0; i < 4; ++i)
         le32(avih, 0);
 
     std::string bih; // BITMAPINFOHEADER
     le32(bih, 40);
-    le32(bih, a.bredd);
-    le32(bih, a.hojd);
+    le32(bih, a.width);
+    le32(bih, a.height);
     le16(bih, 1);
     le16(bih, 24);
-    bih += a.videoKod;
+    bih += a.videoCode;
     for (int i = 0; i < 5; ++i)
         le32(bih, 0);
 
-    std::string hdrl = chunk("avih", avih) + list("strl", strh(a.videoTyp, a.videoKod) + chunk("strf", bih));
-    if (a.ljudTagg) {
+    std::string hdrl = chunk("avih", avih) + list("strl", strh(a.videoType, a.videoCode) + chunk("strf", bih));
+    if (a.audioTag) {
         std::string wfx; // WAVEFORMATEX
-        le16(wfx, *a.ljudTagg);
+        le16(wfx, *a.audioTag);
         le16(wfx, 2);
         le32(wfx, 44100);
         le32(wfx, 16000);
@@ -127,12 +127,12 @@ inline std::string bygg(const Avi& a)
             out[pos + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
     };
     // The size of the second stream's "strh" follows the first "strl" list.
-    if (a.strhStorlek && a.ljudTagg)
-        put(112 + get(92), *a.strhStorlek);
-    if (a.strlStorlek)
-        put(92, *a.strlStorlek);
-    if (a.avihStorlek)
-        put(28, *a.avihStorlek);
+    if (a.strhSize && a.audioTag)
+        put(112 + get(92), *a.strhSize);
+    if (a.strlSize)
+        put(92, *a.strlSize);
+    if (a.avihSize)
+        put(28, *a.avihSize);
     return out;
 }
 

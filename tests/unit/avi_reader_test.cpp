@@ -8,8 +8,8 @@
 #include "app_fixture.h"
 #include "avi_builder.h"
 #include "inspect/avi_reader.h"
-#include "platform/error.h"
-#include "platform/file_stream.h"
+#include "platform/base/error.h"
+#include "platform/base/file_stream.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ const char* const kCodecsDat = "[XVID]\nDesc=XviD MPEG-4\n"
 
 class AviReaderTest : public AppFixture {
 protected:
-    TFilmInfo las(const std::string& bytes, const std::string& name = "film.avi")
+    TFilmInfo read(const std::string& bytes, const std::string& name = "film.avi")
     {
         const std::string path = dir().file(name);
         testsupport::writeFile(path, bytes);
@@ -41,41 +41,41 @@ TEST_F(AviReaderTest, AudioTagOfTheSecondStreamAndItsName)
     struct Case {
         const char* what;
         Avi avi;
-        std::int32_t tagg;
-        const char* namn;
+        std::int32_t tag;
+        const char* audioName;
     };
-    auto med = [](std::optional<std::uint16_t> tagg) {
+    auto withHead = [](std::optional<std::uint16_t> tag) {
         Avi a;
-        a.ljudTagg = tagg;
+        a.audioTag = tag;
         return a;
     };
-    Avi ensam = med(std::nullopt);
-    ensam.strommar = 1;
-    ensam.moviBytes = 0; // the chain runs past the end of the file
-    Avi negativ = med(85);
-    negativ.strlStorlek = static_cast<std::uint32_t>(-1000);
-    Avi overflodC = med(85);
-    overflodC.strhStorlek = 0x7FFFFFF0u;
-    Avi overflodA = med(85);
-    overflodA.avihStorlek = 0x7FFFFFF0u;
+    Avi alone = withHead(std::nullopt);
+    alone.streams = 1;
+    alone.moviBytes = 0; // the chain runs past the end of the file
+    Avi negative = withHead(85);
+    negative.strlSize = static_cast<std::uint32_t>(-1000);
+    Avi surplusC = withHead(85);
+    surplusC.strhSize = 0x7FFFFFF0u;
+    Avi surplusA = withHead(85);
+    surplusA.avihSize = 0x7FFFFFF0u;
 
     const Case cases[] = {
-        {"MP3", med(85), 85, "MPEG Layer 3"},
-        {"PCM", med(1), 1, "PCM"},
-        {"tag 0", med(0), 0, "PCM"},
-        {"AC3", med(8192), 8192, "AC3-Digital"},
-        {"tag 353", med(353), 353, "DivX;-) Audio"},
-        {"unknown tag", med(0x1234), 0x1234, "Okänt (4660)"},
-        {"tag read unsigned", med(0xFFFF), 65535, "Okänt (65535)"},
-        {"one stream, chain past the end", ensam, -1, "Okänt (-1)"},
-        {"negative place", negativ, -1, "Okänt (-1)"},
-        {"place overflowing at the format tag", overflodC, -1, "Okänt (-1)"},
-        {"place overflowing at the first list", overflodA, -1, "Okänt (-1)"},
+        {"MP3", withHead(85), 85, "MPEG Layer 3"},
+        {"PCM", withHead(1), 1, "PCM"},
+        {"tag 0", withHead(0), 0, "PCM"},
+        {"AC3", withHead(8192), 8192, "AC3-Digital"},
+        {"tag 353", withHead(353), 353, "DivX;-) Audio"},
+        {"unknown tag", withHead(0x1234), 0x1234, "Okänt (4660)"},
+        {"tag read unsigned", withHead(0xFFFF), 65535, "Okänt (65535)"},
+        {"one stream, chain past the end", alone, -1, "Okänt (-1)"},
+        {"negative place", negative, -1, "Okänt (-1)"},
+        {"place overflowing at the format tag", surplusC, -1, "Okänt (-1)"},
+        {"place overflowing at the first list", surplusA, -1, "Okänt (-1)"},
     };
     for (const Case& c : cases) {
-        const TFilmInfo info = las(avibuilder::bygg(c.avi));
-        EXPECT_EQ(info.LjudTagg, c.tagg) << c.what;
-        EXPECT_EQ(info.LjudNamn, c.namn) << c.what;
+        const TFilmInfo info = read(avibuilder::build(c.avi));
+        EXPECT_EQ(info.LjudTagg, c.tag) << c.what;
+        EXPECT_EQ(info.LjudNamn, c.audioName) << c.what;
         EXPECT_EQ(info.Codec, "XviD MPEG-4") << c.what;
     }
 }
@@ -83,10 +83,10 @@ TEST_F(AviReaderTest, AudioTagOfTheSecondStreamAndItsName)
 TEST_F(AviReaderTest, FrameRateAndRunningTime)
 {
     struct Case {
-        std::uint32_t mikrosekunder;
+        std::uint32_t microseconds;
         std::uint32_t frames;
         double fps;
-        std::int32_t langd;
+        std::int32_t length;
     };
     const Case cases[] = {
         {40000, 250, 25.0, 10},
@@ -108,11 +108,11 @@ TEST_F(AviReaderTest, FrameRateAndRunningTime)
     };
     for (const Case& c : cases) {
         avibuilder::Avi a;
-        a.mikrosekunder = c.mikrosekunder;
+        a.microseconds = c.microseconds;
         a.frames = c.frames;
-        const TFilmInfo info = las(avibuilder::bygg(a));
-        EXPECT_DOUBLE_EQ(info.Fps, c.fps) << c.mikrosekunder;
-        EXPECT_EQ(info.Langd, c.langd) << c.mikrosekunder << " " << c.frames;
+        const TFilmInfo info = read(avibuilder::build(a));
+        EXPECT_DOUBLE_EQ(info.Fps, c.fps) << c.microseconds;
+        EXPECT_EQ(info.Langd, c.length) << c.microseconds << " " << c.frames;
         EXPECT_EQ(info.Frames, static_cast<std::int32_t>(c.frames));
     }
 }
@@ -129,7 +129,7 @@ TEST_F(AviReaderTest, OpenDmlTotalFramesGiveFramesAndRunningTime)
         a.frames = 150; // 6 s at 25 frames per second
         a.odmlFrames = odml;
         a.junkBeforeOdml = junk;
-        return avibuilder::bygg(a);
+        return avibuilder::build(a);
     };
     const std::string full = avi(30000);
     const std::size_t odml = full.find("odml") - 8;
@@ -166,8 +166,8 @@ TEST_F(AviReaderTest, OpenDmlTotalFramesGiveFramesAndRunningTime)
 TEST_F(AviReaderTest, MainHeaderFieldsAndAudioStreamCount)
 {
     struct Case {
-        std::uint32_t strommar;
-        std::int8_t antalLjud;
+        std::uint32_t streams;
+        std::int8_t audioCount;
     };
     const Case cases[] = {
         {2, 1}, {1, 0}, {0, 0}, {5, 4},
@@ -177,11 +177,11 @@ TEST_F(AviReaderTest, MainHeaderFieldsAndAudioStreamCount)
     };
     for (const Case& c : cases) {
         avibuilder::Avi a;
-        a.strommar = c.strommar;
-        a.bredd = 640;
-        a.hojd = 480;
-        const TFilmInfo info = las(avibuilder::bygg(a));
-        EXPECT_EQ(info.AntalLjud, c.antalLjud) << c.strommar;
+        a.streams = c.streams;
+        a.width = 640;
+        a.height = 480;
+        const TFilmInfo info = read(avibuilder::build(a));
+        EXPECT_EQ(info.AntalLjud, c.audioCount) << c.streams;
         EXPECT_EQ(info.Bredd, 640);
         EXPECT_EQ(info.Hojd, 480);
         EXPECT_EQ(info.Frames, 250);
@@ -190,7 +190,7 @@ TEST_F(AviReaderTest, MainHeaderFieldsAndAudioStreamCount)
 
 TEST_F(AviReaderTest, WithoutHdrlavihOnlyCodecAndAudioAreRead)
 {
-    std::string bytes = avibuilder::bygg({});
+    std::string bytes = avibuilder::build({});
     bytes[27] = 'x'; // "hdrlavix"
     const std::string path = dir().file("film.avi");
     testsupport::writeFile(path, bytes);
@@ -215,21 +215,21 @@ TEST_F(AviReaderTest, WithoutHdrlavihOnlyCodecAndAudioAreRead)
 TEST_F(AviReaderTest, VideoCodecFromTheLastVidsInTheHead)
 {
     using std::string;
-    avibuilder::Avi gemener;
-    gemener.videoTyp = "vids";
-    gemener.videoKod = "xvid";
-    avibuilder::Avi versaler;
-    versaler.videoTyp = "ViDS";
-    versaler.videoKod = "MJPG";
-    avibuilder::Avi okand;
-    okand.videoKod = "ABCD";
+    avibuilder::Avi lowerCase;
+    lowerCase.videoType = "vids";
+    lowerCase.videoCode = "xvid";
+    avibuilder::Avi upperCase;
+    upperCase.videoType = "ViDS";
+    upperCase.videoCode = "MJPG";
+    avibuilder::Avi unknown;
+    unknown.videoCode = "ABCD";
     avibuilder::Avi latin1;
-    latin1.videoKod = "XV\xE4" "D";
+    latin1.videoCode = "XV\xE4" "D";
     // A second video stream: the later header names the codec.
-    avibuilder::Avi tva;
-    tva.ljudTagg = std::nullopt;
-    string tvaBytes = avibuilder::bygg(tva);
-    tvaBytes.insert(tvaBytes.size() - 76, avibuilder::list("strl", avibuilder::strh("vids", "MJPG")));
+    avibuilder::Avi two;
+    two.audioTag = std::nullopt;
+    string twoBytes = avibuilder::build(two);
+    twoBytes.insert(twoBytes.size() - 76, avibuilder::list("strl", avibuilder::strh("vids", "MJPG")));
 
     struct Case {
         const char* what;
@@ -237,18 +237,18 @@ TEST_F(AviReaderTest, VideoCodecFromTheLastVidsInTheHead)
         const char* codec;
     };
     const Case cases[] = {
-        {"lower-case code, upper-case catalogue", avibuilder::bygg(gemener), "XviD MPEG-4"},
-        {"type in mixed case", avibuilder::bygg(versaler), "Motion JPEG"},
-        {"code not in the catalogue", avibuilder::bygg(okand), "Okänd CODEC [ABCD]"},
-        {"code decoded as Windows-1252", avibuilder::bygg(latin1), "Okänd CODEC [XVäD]"},
-        {"two video streams", tvaBytes, "Motion JPEG"},
+        {"lower-case code, upper-case catalogue", avibuilder::build(lowerCase), "XviD MPEG-4"},
+        {"type in mixed case", avibuilder::build(upperCase), "Motion JPEG"},
+        {"code not in the catalogue", avibuilder::build(unknown), "Okänd CODEC [ABCD]"},
+        {"code decoded as Windows-1252", avibuilder::build(latin1), "Okänd CODEC [XVäD]"},
+        {"two video streams", twoBytes, "Motion JPEG"},
         {"13 bytes: first position tested", "xxxxxvidsXVID", "XviD MPEG-4"},
         {"12 bytes: no position to test", "xxxxxvidsXVI", ""},
         {"code not complete in the head", "xxxxxxvidsXVI", ""},
         {"position 4 is not tested", string("RIFFvidsXVID") + string(20, '\0'), ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(las(c.bytes).Codec, c.codec) << c.what;
+        EXPECT_EQ(read(c.bytes).Codec, c.codec) << c.what;
 }
 
 TEST_F(AviReaderTest, MissingOrEmptyFileResetsOnlyCodecAndTag)
@@ -273,7 +273,7 @@ TEST_F(AviReaderTest, MissingOrEmptyFileResetsOnlyCodecAndTag)
 TEST_F(AviReaderTest, FileThatCannotBeOpenedRaisesThePlatformError)
 {
     const std::string path = dir().file("locked.avi");
-    testsupport::writeFile(path, avibuilder::bygg({}));
+    testsupport::writeFile(path, avibuilder::build({}));
     form();
     platform::setFileOpenerForTesting([](const std::string& p) -> std::unique_ptr<platform::FileSource> {
         throw platform::Error("Kan inte öppna filen \"" + p + "\": åtkomst nekad");
@@ -288,9 +288,9 @@ TEST_F(AviReaderTest, AvisWrittenByFfmpeg)
     struct Case {
         const char* file;
         std::string codec;
-        std::int32_t tagg;
-        const char* ljud;
-        std::int8_t antalLjud;
+        std::int32_t tag;
+        const char* audio;
+        std::int8_t audioCount;
         std::int32_t frames;
     };
     const Case cases[] = {
@@ -305,9 +305,9 @@ TEST_F(AviReaderTest, AvisWrittenByFfmpeg)
         TFilmInfo info;
         form().KollaAVI(std::string(KLIPPVY_FIXTURES) + "/" + c.file, info);
         EXPECT_EQ(info.Codec, c.codec) << c.file;
-        EXPECT_EQ(info.LjudTagg, c.tagg) << c.file;
-        EXPECT_EQ(info.LjudNamn, c.ljud) << c.file;
-        EXPECT_EQ(info.AntalLjud, c.antalLjud) << c.file;
+        EXPECT_EQ(info.LjudTagg, c.tag) << c.file;
+        EXPECT_EQ(info.LjudNamn, c.audio) << c.file;
+        EXPECT_EQ(info.AntalLjud, c.audioCount) << c.file;
         EXPECT_EQ(info.Frames, c.frames) << c.file;
         EXPECT_EQ(info.Bredd, 64) << c.file;
         EXPECT_EQ(info.Hojd, 48) << c.file;

@@ -92,7 +92,7 @@ TEST_F(CatalogueTest, AnUnreadableOrOverlongCodecListIsSaid)
     std::filesystem::create_directories(folder);
     std::string big = "[XVID]\nDesc=Xvid\n";
     big.resize(9u << 20, ';');
-    const std::string bigPath = skriv("stor.dat", big);
+    const std::string bigPath = write("stor.dat", big);
     const struct {
         std::string path;
         const char* reason;

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Korning {
+struct CheckerRun {
     std::string out;
     std::string err;
     int status = -1;
@@ -37,25 +37,25 @@ class CliTest : public AppFixture {
 protected:
     CliTest()
     {
-        testsupport::writeFile(katalog(), "[XVID]\nDesc=XviD MPEG-4\nDLL=xvidvfw.dll\nHomepage=https://xvid.example/\n"
+        testsupport::writeFile(catalogue(), "[XVID]\nDesc=XviD MPEG-4\nDLL=xvidvfw.dll\nHomepage=https://xvid.example/\n"
                                           "[MJPG]\nDesc=Motion JPEG\n");
     }
 
-    std::string katalog() const { return dir().file("katalog.dat"); }
+    std::string catalogue() const { return dir().file("katalog.dat"); }
 
     // Runs the program. Standard output and error go to files that are read
     // back, unless another destination (a device) is named for them.
-    Korning kor(const std::string& args, const std::string& outTill = {}, const std::string& errTill = {},
-                const std::string& inFran = "/dev/null", const std::string& miljo = {})
+    CheckerRun runCheck(const std::string& args, const std::string& outTo = {}, const std::string& errTo = {},
+                const std::string& inFrom = "/dev/null", const std::string& byEnvironment = {})
     {
-        const std::string out = outTill.empty() ? dir().file("out.txt") : outTill;
-        const std::string err = errTill.empty() ? dir().file("err.txt") : errTill;
+        const std::string out = outTo.empty() ? dir().file("out.txt") : outTo;
+        const std::string err = errTo.empty() ? dir().file("err.txt") : errTo;
         const std::string status = dir().file("status.txt");
-        const std::string cmd = "LC_ALL=C " + miljo + " '" + std::string(KLIPPVY_CHECK) + "' " + args + " >'" + out +
-                                "' 2>'" + err + "' <'" + inFran + "'; echo $? >'" + status + "'";
+        const std::string cmd = "LC_ALL=C " + byEnvironment + " '" + std::string(KLIPPVY_CHECK) + "' " + args + " >'" + out +
+                                "' 2>'" + err + "' <'" + inFrom + "'; echo $? >'" + status + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        return {outTill.empty() ? testsupport::readFile(out) : std::string(),
-                errTill.empty() ? testsupport::readFile(err) : std::string(),
+        return {outTo.empty() ? testsupport::readFile(out) : std::string(),
+                errTo.empty() ? testsupport::readFile(err) : std::string(),
                 std::atoi(testsupport::readFile(status).c_str())};
     }
 
@@ -64,58 +64,58 @@ protected:
 
     // A batch with an AVI named as MPEG, a missing file, an MPEG stream, a
     // code of zero bytes and a tab in a file name.
-    void byggBatch()
+    void buildBatch()
     {
-        fs::copy_file(fixture("mjpeg_pcm.avi"), aviSomMpg_);
+        fs::copy_file(fixture("mjpeg_pcm.avi"), aviAsMpg_);
         testsupport::writeFile(mpeg_, avibuilder::mpeg(50));
-        testsupport::writeFile(tabb_, "ID3\x03");
+        testsupport::writeFile(tab_, "ID3\x03");
     }
     std::string batchArgs() const
     {
-        return q(fixture("xvid_mp3.avi")) + " " + q(aviSomMpg_) + " " + q(saknas_) + " " + q(mpeg_) + " " +
-               q(fixture("rawvideo.avi")) + " " + q(tabb_);
+        return q(fixture("xvid_mp3.avi")) + " " + q(aviAsMpg_) + " " + q(missing_) + " " + q(mpeg_) + " " +
+               q(fixture("rawvideo.avi")) + " " + q(tab_);
     }
 
-    const std::string aviSomMpg_ = dir().file("film.mpg");
-    const std::string saknas_ = dir().file("saknas.avi");
+    const std::string aviAsMpg_ = dir().file("film.mpg");
+    const std::string missing_ = dir().file("saknas.avi");
     const std::string mpeg_ = dir().file("klipp.mpg");
-    const std::string tabb_ = dir().file("med\ttabb.mp3");
+    const std::string tab_ = dir().file("med\ttabb.mp3");
 };
 
 TEST_F(CliTest, TextOutputOneLinePerFileAndMessagesOnStandardError)
 {
-    byggBatch();
-    const Korning k = kor("--codecs " + q(katalog()) + " " + batchArgs());
-    const std::string tabbRad = dir().file("med tabb.mp3");
+    buildBatch();
+    const CheckerRun k = runCheck("--codecs " + q(catalogue()) + " " + batchArgs());
+    const std::string tabRow = dir().file("med tabb.mp3");
     EXPECT_EQ(k.out, fixture("xvid_mp3.avi") + "\t11 KB\tXviD MPEG-4\t64 X 48\t\t25.000\tJa\n" +
-                         aviSomMpg_ + "\t13 KB\tMotion JPEG\t64 X 48\t\t25.000\tJa\n" +
-                         saknas_ + "\t\tKan inte läsas\t\t\t\t\n" +
+                         aviAsMpg_ + "\t13 KB\tMotion JPEG\t64 X 48\t\t25.000\tJa\n" +
+                         missing_ + "\t\tKan inte läsas\t\t\t\t\n" +
                          mpeg_ + "\t476 bytes\tMPEG Video\t352 X 288\t*00:00:02\t25.000\t\n" +
                          fixture("rawvideo.avi") + "\t24 KB\tOkänd CODEC [    ]\t64 X 48\t\t25.000\tNej\n" +
-                         tabbRad + "\t4 bytes\tMP3-ljud\t\t\t\t\n");
+                         tabRow + "\t4 bytes\tMP3-ljud\t\t\t\t\n");
     // One line per message, each with the program's name; the tab in a name
     // is a space there too.
-    EXPECT_EQ(k.err, "klippvy-check: Formatfel: Det verkar som om \"" + aviSomMpg_ +
+    EXPECT_EQ(k.err, "klippvy-check: Formatfel: Det verkar som om \"" + aviAsMpg_ +
                          "\" egentligen är en AVI-fil! Bara så att du vet!\n"
-                         "klippvy-check: Kan inte öppna filen \"" + saknas_ + "\": filen finns inte\n");
+                         "klippvy-check: Kan inte öppna filen \"" + missing_ + "\": filen finns inte\n");
     EXPECT_EQ(k.status, 1);
 
     // --quiet keeps the error and leaves out the notice.
-    const Korning tyst = kor("-q --codecs " + q(katalog()) + " " + batchArgs());
-    EXPECT_EQ(tyst.out, k.out);
-    EXPECT_EQ(tyst.err, "klippvy-check: Kan inte öppna filen \"" + saknas_ + "\": filen finns inte\n");
-    EXPECT_EQ(tyst.status, 1);
+    const CheckerRun quiet = runCheck("-q --codecs " + q(catalogue()) + " " + batchArgs());
+    EXPECT_EQ(quiet.out, k.out);
+    EXPECT_EQ(quiet.err, "klippvy-check: Kan inte öppna filen \"" + missing_ + "\": filen finns inte\n");
+    EXPECT_EQ(quiet.status, 1);
 }
 
 TEST_F(CliTest, JsonKeepsTheTextsAndGivesTheRecord)
 {
-    byggBatch();
-    const Korning k = kor("--json --codecs " + q(katalog()) + " " + batchArgs());
+    buildBatch();
+    const CheckerRun k = runCheck("--json --codecs " + q(catalogue()) + " " + batchArgs());
     EXPECT_EQ(k.status, 1);
-    const auto dokument = nlohmann::json::parse(k.out);
-    EXPECT_EQ(dokument["format_version"], 1);
-    EXPECT_EQ(dokument["program"], "klippvy-check");
-    const auto& j = dokument["files"];
+    const auto document = nlohmann::json::parse(k.out);
+    EXPECT_EQ(document["format_version"], 1);
+    EXPECT_EQ(document["program"], "klippvy-check");
+    const auto& j = document["files"];
     ASSERT_TRUE(j.is_array());
     ASSERT_EQ(j.size(), 6u);
 
@@ -137,12 +137,12 @@ TEST_F(CliTest, JsonKeepsTheTextsAndGivesTheRecord)
     EXPECT_TRUE(xvid["FilNamn_hex"].is_null());
 
     // The file that could not be read: its error, and nothing known.
-    const auto& saknas = j[2];
-    EXPECT_EQ(saknas["Rad"], (std::vector<std::string>{saknas_, "", "Kan inte läsas", "", "", "", ""}));
-    EXPECT_EQ(saknas["Codec"], "Kan inte läsas");
-    EXPECT_EQ(saknas["error"], "Kan inte öppna filen \"" + saknas_ + "\": filen finns inte");
-    for (const char* tal : {"Storlek", "AntalLjud", "Bredd", "Hojd", "Fps", "Langd", "Frames", "LjudTagg"})
-        EXPECT_TRUE(saknas[tal].is_null()) << tal;
+    const auto& missing = j[2];
+    EXPECT_EQ(missing["Rad"], (std::vector<std::string>{missing_, "", "Kan inte läsas", "", "", "", ""}));
+    EXPECT_EQ(missing["Codec"], "Kan inte läsas");
+    EXPECT_EQ(missing["error"], "Kan inte öppna filen \"" + missing_ + "\": filen finns inte");
+    for (const char* number : {"Storlek", "AntalLjud", "Bredd", "Hojd", "Fps", "Langd", "Frames", "LjudTagg"})
+        EXPECT_TRUE(missing[number].is_null()) << number;
 
     EXPECT_EQ(j[3]["Rad"][4], "*00:00:02");
     EXPECT_EQ(j[3]["Frames"], 50);
@@ -151,25 +151,25 @@ TEST_F(CliTest, JsonKeepsTheTextsAndGivesTheRecord)
     EXPECT_TRUE(j[3]["AntalLjud"].is_null());
     // Texts as they are: zero characters and tabs kept.
     EXPECT_EQ(j[4]["Codec"], "Okänd CODEC [" + std::string(4, '\0') + "]");
-    EXPECT_EQ(j[5]["Rad"][0], tabb_);
-    for (const auto& fil : j)
-        EXPECT_EQ(fil.size(), 14u) << fil.dump();
+    EXPECT_EQ(j[5]["Rad"][0], tab_);
+    for (const auto& fileEntry : j)
+        EXPECT_EQ(fileEntry.size(), 14u) << fileEntry.dump();
 }
 
 TEST_F(CliTest, JsonKeepsTheBytesOfANameThatIsNotUtf8)
 {
     // "låt" in Latin-1, with a lone continuation byte and the bytes of an
     // encoded surrogate: the text has U+FFFD for them, the hex key the bytes.
-    const std::string namn = dir().file("l\xE5t\x80\xED\xB3\xA5.mp3");
-    testsupport::writeFile(namn, "ID3\x03");
-    const Korning k = kor("--json " + q(namn));
+    const std::string fileName = dir().file("l\xE5t\x80\xED\xB3\xA5.mp3");
+    testsupport::writeFile(fileName, "ID3\x03");
+    const CheckerRun k = runCheck("--json " + q(fileName));
     EXPECT_EQ(k.status, 0);
     const auto j = nlohmann::json::parse(k.out)["files"].at(0);
     const std::string hex = j["FilNamn_hex"];
     std::string bytes;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
         bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    EXPECT_EQ(bytes, namn);
+    EXPECT_EQ(bytes, fileName);
     const std::string text = j["FilNamn"];
     EXPECT_EQ(text.substr(0, dir().file("l").size()), dir().file("l"));
     EXPECT_NE(text.find("\xEF\xBF\xBDt"), std::string::npos) << text;
@@ -182,54 +182,54 @@ TEST_F(CliTest, JsonKeepsTheBytesOfANameThatIsNotUtf8)
 // a name that is not UTF-8 and codes with zero bytes.
 TEST_F(CliTest, JsonFollowsTheDocumentedSchema)
 {
-    byggBatch();
+    buildBatch();
     testsupport::writeFile(dir().file("l\xE5t.mp3"), "ID3\x03");
     // The fixtures as find -print0 lists them.
-    std::string alla;
+    std::string all;
     for (const auto& e : fs::directory_iterator(KLIPPVY_FIXTURES))
-        alla += e.path().string() + std::string(1, '\0');
-    testsupport::writeFile(dir().file("filer.txt"), alla);
-    const Korning k = kor("--json " + batchArgs() + " " + q(dir().file("l\xE5t.mp3")) + " --files-from - -0", {}, {},
+        all += e.path().string() + std::string(1, '\0');
+    testsupport::writeFile(dir().file("filer.txt"), all);
+    const CheckerRun k = runCheck("--json " + batchArgs() + " " + q(dir().file("l\xE5t.mp3")) + " --files-from - -0", {}, {},
                           dir().file("filer.txt"));
     EXPECT_EQ(k.status, 1);
     EXPECT_EQ(nlohmann::json::parse(k.out)["files"].size(), 7u + std::distance(fs::directory_iterator(KLIPPVY_FIXTURES),
                                                                                fs::directory_iterator()));
     testsupport::writeFile(dir().file("out.json"), k.out);
-    const std::string validera =
+    const std::string validate =
         "/usr/bin/python3 -c 'import json, sys, jsonschema\n"
         "schema = json.load(open(sys.argv[1]))\n"
         "jsonschema.Draft202012Validator.check_schema(schema)\n"
         "jsonschema.Draft202012Validator(schema).validate(json.load(open(sys.argv[2], encoding=\"utf-8\")))' " +
         q(std::string(KLIPPVY_SOURCE_DIR) + "/docs/klippvy-check.schema.json") + " " + q(dir().file("out.json")) +
         " 2>" + q(dir().file("schema.txt"));
-    EXPECT_EQ(std::system(validera.c_str()), 0) << testsupport::readFile(dir().file("schema.txt"));
+    EXPECT_EQ(std::system(validate.c_str()), 0) << testsupport::readFile(dir().file("schema.txt"));
 
     // The validator is not taken on trust: a row with -1 for an unknown
     // number, as the record holds it, is refused.
-    auto fel = nlohmann::json::parse(k.out);
-    fel["files"][0]["LjudTagg"] = -1;
-    testsupport::writeFile(dir().file("out.json"), fel.dump());
-    EXPECT_NE(std::system(validera.c_str()), 0);
+    auto error = nlohmann::json::parse(k.out);
+    error["files"][0]["LjudTagg"] = -1;
+    testsupport::writeFile(dir().file("out.json"), error.dump());
+    EXPECT_NE(std::system(validate.c_str()), 0);
 }
 
 // Several threads give what one gives: the same rows, messages, errors and
 // status, in the order given.
 TEST_F(CliTest, ParallelBatchesGiveWhatOneAfterTheOtherGives)
 {
-    byggBatch();
-    std::string filer;
+    buildBatch();
+    std::string files;
     for (int i = 0; i < 4; ++i)
-        filer += " " + batchArgs();
+        files += " " + batchArgs();
     for (const auto& e : fs::directory_iterator(KLIPPVY_FIXTURES))
-        filer += " " + q(e.path().string());
-    for (const char* satt : {"", "--json ", "--no-length "}) {
-        const Korning en = kor(std::string("-j 1 ") + satt + "--codecs " + q(katalog()) + filer);
-        EXPECT_EQ(en.status, 1);
-        for (const char* jobb : {"-j 3 ", "-j 64 ", ""}) {
-            const Korning flera = kor(jobb + std::string(satt) + "--codecs " + q(katalog()) + filer);
-            EXPECT_EQ(flera.out, en.out) << jobb << satt;
-            EXPECT_EQ(flera.err, en.err) << jobb << satt;
-            EXPECT_EQ(flera.status, en.status) << jobb << satt;
+        files += " " + q(e.path().string());
+    for (const char* set : {"", "--json ", "--no-length "}) {
+        const CheckerRun single = runCheck(std::string("-j 1 ") + set + "--codecs " + q(catalogue()) + files);
+        EXPECT_EQ(single.status, 1);
+        for (const char* jobs : {"-j 3 ", "-j 64 ", ""}) {
+            const CheckerRun several = runCheck(jobs + std::string(set) + "--codecs " + q(catalogue()) + files);
+            EXPECT_EQ(several.out, single.out) << jobs << set;
+            EXPECT_EQ(several.err, single.err) << jobs << set;
+            EXPECT_EQ(several.status, single.status) << jobs << set;
         }
     }
 }
@@ -237,18 +237,18 @@ TEST_F(CliTest, ParallelBatchesGiveWhatOneAfterTheOtherGives)
 TEST_F(CliTest, NoLengthStopsTheMpegScanAtTheFirstHeader)
 {
     testsupport::writeFile(mpeg_, avibuilder::mpeg(50));
-    const Korning med = kor(q(mpeg_));
-    const Korning utan = kor("--no-length " + q(mpeg_));
-    EXPECT_EQ(med.out, mpeg_ + "\t476 bytes\tMPEG Video\t352 X 288\t*00:00:02\t25.000\t\n");
-    EXPECT_EQ(utan.out, mpeg_ + "\t476 bytes\tMPEG Video\t352 X 288\t\t25.000\t\n");
-    EXPECT_EQ(med.status, 0);
-    EXPECT_EQ(utan.status, 0);
-    EXPECT_EQ(utan.err, "");
+    const CheckerRun withLength = runCheck(q(mpeg_));
+    const CheckerRun without = runCheck("--no-length " + q(mpeg_));
+    EXPECT_EQ(withLength.out, mpeg_ + "\t476 bytes\tMPEG Video\t352 X 288\t*00:00:02\t25.000\t\n");
+    EXPECT_EQ(without.out, mpeg_ + "\t476 bytes\tMPEG Video\t352 X 288\t\t25.000\t\n");
+    EXPECT_EQ(withLength.status, 0);
+    EXPECT_EQ(without.status, 0);
+    EXPECT_EQ(without.err, "");
 }
 
 TEST_F(CliTest, CatalogueBesideTheExecutableByDefault)
 {
-    const Korning k = kor(q(fixture("xvid_mp3.avi")));
+    const CheckerRun k = runCheck(q(fixture("xvid_mp3.avi")));
     EXPECT_EQ(k.status, 0);
     EXPECT_EQ(k.out.find("Okänd CODEC"), std::string::npos) << k.out;
 }
@@ -265,28 +265,28 @@ TEST_F(CliTest, CatalogueOfAnInstallationOrAMessageWhenThereIsNone)
     fs::create_directories(data);
     const fs::path program = bin / "klippvy-check";
     fs::copy_file(KLIPPVY_CHECK, program);
-    const auto korKopian = [&] {
+    const auto runCopy = [&] {
         const std::string cmd = "LC_ALL=C " + q(program.string()) + " " + q(fixture("xvid_mp3.avi")) + " >" +
                                 q(dir().file("out.txt")) + " 2>" + q(dir().file("err.txt"));
         const int status = std::system(cmd.c_str());
-        return Korning{testsupport::readFile(dir().file("out.txt")), testsupport::readFile(dir().file("err.txt")),
+        return CheckerRun{testsupport::readFile(dir().file("out.txt")), testsupport::readFile(dir().file("err.txt")),
                        WEXITSTATUS(status)};
     };
 
-    const Korning ingen = korKopian();
-    EXPECT_EQ(ingen.status, 2);
-    EXPECT_EQ(ingen.out, "");
-    EXPECT_EQ(ingen.err, "klippvy-check: Hittar inte codec-listan Codecs.dat, varken i \"" + bin.string() +
+    const CheckerRun none = runCopy();
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "klippvy-check: Hittar inte codec-listan Codecs.dat, varken i \"" + bin.string() +
                              "/\" eller i \"" + bin.string() + "/../share/klippvy/\". AVI-filernas CODEC kan bara "
                              "namnges efter de installerade codec-drivrutinerna.\n");
 
     testsupport::writeFile((data / "codecs.DAT").string(), "[XVID]\nDesc=Installerad lista\n");
-    const Korning installerad = korKopian();
-    EXPECT_EQ(installerad.status, 0) << installerad.err;
-    EXPECT_NE(installerad.out.find("\tInstallerad lista\t"), std::string::npos) << installerad.out;
+    const CheckerRun installed = runCopy();
+    EXPECT_EQ(installed.status, 0) << installed.err;
+    EXPECT_NE(installed.out.find("\tInstallerad lista\t"), std::string::npos) << installed.out;
 
     testsupport::writeFile((bin / "Codecs.dat").string(), "[XVID]\nDesc=Listan bredvid\n");
-    EXPECT_NE(korKopian().out.find("\tListan bredvid\t"), std::string::npos);
+    EXPECT_NE(runCopy().out.find("\tListan bredvid\t"), std::string::npos);
 }
 
 // An executable whose real path is longer than the system takes, reached
@@ -303,10 +303,10 @@ TEST_F(CliTest, CatalogueBesideTheExecutableWhoseRealPathIsVeryLong)
     const fs::path beside = dir().path() / "l" / half;
     fs::create_directories(beside);
     // Removed through the link: by its real path it is too long to remove.
-    struct Stad {
+    struct Cleaned {
         fs::path p;
-        ~Stad() { fs::remove_all(p); }
-    } stad{dir().path() / "l" / std::string(250, 'd')};
+        ~Cleaned() { fs::remove_all(p); }
+    } cleaned{dir().path() / "l" / std::string(250, 'd')};
     ASSERT_GT((real / half).string().size(), 4096u) << "the real path of the program";
 
     const fs::path program = beside / "klippvy-check";
@@ -329,7 +329,7 @@ TEST_F(CliTest, TheWindowsSettingsDoNotChangeTheRows)
 {
     testsupport::writeFile(prefix() + "/system.reg",
                            "WINE REGISTRY Version 2\n\n[Software\\\\Kanalgrus\\\\Klippvu] 1\n\"CheckMPEG\"=\"1\"\n");
-    const Korning k = kor("--codecs " + q(katalog()) + " " + q(fixture("xvid_mp3.avi")));
+    const CheckerRun k = runCheck("--codecs " + q(catalogue()) + " " + q(fixture("xvid_mp3.avi")));
     EXPECT_EQ(k.status, 0) << k.err;
     EXPECT_EQ(k.err, "");
     EXPECT_NE(k.out.find("\tXviD MPEG-4\t"), std::string::npos) << k.out;
@@ -340,29 +340,29 @@ TEST_F(CliTest, TheWindowsSettingsDoNotChangeTheRows)
 // that something went wrong.
 TEST_F(CliTest, ACatalogueBuiltOnlyInPartIsNoSuccess)
 {
-    struct Fall {
-        const char* vad;
+    struct Case {
+        const char* what;
         std::string systemReg;
-        std::string lista;   // the codec list, when not the fixture's own
-        std::string fel;
+        std::string list;   // the codec list, when not the fixture's own
+        std::string error;
     };
     const std::string vfw = "[System\\\\CurrentControlSet\\\\Control\\\\MediaResources\\\\icm\\\\vidc.XVID] 1\n";
-    const std::vector<Fall> fall = {
+    const std::vector<Case> cases = {
         {"a number for a name", vfw + "\"FriendlyName\"=dword:00000001\n", {}, "av typen REG_DWORD"},
         {"binary data for the driver", vfw + "\"Driver\"=hex:01,02\n", {}, "av typen REG_BINARY"},
         {"the codec past the list's limit", {}, std::string(9u << 20, '\n') + "[XVID]\nDesc=XviD MPEG-4\n",
          "större än 8 MB"},
     };
-    for (const Fall& f : fall) {
-        SCOPED_TRACE(f.vad);
+    for (const Case& f : cases) {
+        SCOPED_TRACE(f.what);
         testsupport::writeFile(prefix() + "/system.reg", "WINE REGISTRY Version 2\n\n" + f.systemReg);
-        const std::string lista = f.lista.empty() ? katalog() : dir().file("stor.dat");
-        if (!f.lista.empty())
-            testsupport::writeFile(lista, f.lista);
-        const Korning k = kor("--codecs " + q(lista) + " " + q(fixture("xvid_mp3.avi")) + " " +
+        const std::string list = f.list.empty() ? catalogue() : dir().file("stor.dat");
+        if (!f.list.empty())
+            testsupport::writeFile(list, f.list);
+        const CheckerRun k = runCheck("--codecs " + q(list) + " " + q(fixture("xvid_mp3.avi")) + " " +
                               q(fixture("rawvideo.avi")));
         EXPECT_EQ(k.status, 1);
-        EXPECT_NE(k.err.find(f.fel), std::string::npos) << k.err;
+        EXPECT_NE(k.err.find(f.error), std::string::npos) << k.err;
         EXPECT_EQ(k.out.find("XviD MPEG-4"), std::string::npos) << k.out;
         EXPECT_NE(k.out.find(fixture("rawvideo.avi") + "\t24 KB\tOkänd CODEC [    ]"), std::string::npos) << k.out;
     }
@@ -372,9 +372,9 @@ TEST_F(CliTest, InfoPrintsTheCodecDialogPerFilmWithAnEntry)
 {
     const std::string system32 = prefix() + "/drive_c/windows/system32/";
     testsupport::writeFile(system32 + "xvidvfw.dll", pebuilder::peFile());
-    const std::string tabbAvi = dir().file("med\ttabb.avi");
-    fs::copy_file(fixture("xvid_mp3.avi"), tabbAvi);
-    const Korning k = kor("--info --no-length --codecs " + q(katalog()) + " " + q(tabbAvi) + " " +
+    const std::string tabAvi = dir().file("med\ttabb.avi");
+    fs::copy_file(fixture("xvid_mp3.avi"), tabAvi);
+    const CheckerRun k = runCheck("--info --no-length --codecs " + q(catalogue()) + " " + q(tabAvi) + " " +
                           q(fixture("rawvideo.avi")) + " " + q(fixture("mjpeg_pcm.avi")));
     EXPECT_EQ(k.out, "Fil: " + dir().file("med tabb.avi") + "\n"
                      "Codec: XviD MPEG-4  (FourCC-id: XVID)\n"
@@ -397,13 +397,13 @@ TEST_F(CliTest, InfoPrintsTheCodecDialogPerFilmWithAnEntry)
     EXPECT_EQ(k.err, "klippvy-check: Meddelande: Ingen CODEC-info funnen!\n");
     EXPECT_EQ(k.status, 1);
 
-    pebuilder::PeOptions utanVersion;
-    utanVersion.withVersion = false;
-    testsupport::writeFile(system32 + "xvidvfw.dll", pebuilder::peFile(utanVersion));
-    const Korning utan = kor("--info --codecs " + q(katalog()) + " " + q(fixture("xvid_mp3.avi")));
-    EXPECT_NE(utan.out.find("\nVersion: Filen innehåller ingen versionsinfo!\n"), std::string::npos) << utan.out;
-    EXPECT_EQ(utan.err, "");
-    EXPECT_EQ(utan.status, 0);
+    pebuilder::PeOptions withoutVersion;
+    withoutVersion.withVersion = false;
+    testsupport::writeFile(system32 + "xvidvfw.dll", pebuilder::peFile(withoutVersion));
+    const CheckerRun without = runCheck("--info --codecs " + q(catalogue()) + " " + q(fixture("xvid_mp3.avi")));
+    EXPECT_NE(without.out.find("\nVersion: Filen innehåller ingen versionsinfo!\n"), std::string::npos) << without.out;
+    EXPECT_EQ(without.err, "");
+    EXPECT_EQ(without.status, 0);
 }
 
 TEST_F(CliTest, UsageErrorsAreSwedishAndExitWithTwo)
@@ -411,8 +411,8 @@ TEST_F(CliTest, UsageErrorsAreSwedishAndExitWithTwo)
     const std::string avi = q(fixture("xvid_mp3.avi"));
     const struct {
         std::string args;
-        std::string fel;
-    } fel[] = {
+        std::string error;
+    } error[] = {
         {"", "inga filer att kontrollera"},
         {"--bogus " + avi, "okänd flagga \"--bogus\""},
         {"-x " + avi, "okänd flagga \"-x\""},
@@ -430,48 +430,48 @@ TEST_F(CliTest, UsageErrorsAreSwedishAndExitWithTwo)
         {"--files-from " + q(dir().file("ingen.txt")), "Kan inte öppna filen \"" + dir().file("ingen.txt")},
         {"--files-from " + q(dir().path().string()), "Kan inte läsa filen"},
     };
-    for (const auto& c : fel) {
-        const Korning k = kor(c.args);
+    for (const auto& c : error) {
+        const CheckerRun k = runCheck(c.args);
         EXPECT_EQ(k.status, 2) << c.args;
         EXPECT_EQ(k.out, "") << c.args;
-        EXPECT_NE(k.err.find(c.fel), std::string::npos) << c.args << ": " << k.err;
+        EXPECT_NE(k.err.find(c.error), std::string::npos) << c.args << ": " << k.err;
         if (c.args.find("--files-from") == std::string::npos) {
             EXPECT_NE(k.err.find("\nklippvy-check: Användning: klippvy-check"), std::string::npos) << c.args;
         }
-        std::size_t borjan = 0;
-        for (std::size_t slut; (slut = k.err.find('\n', borjan)) != std::string::npos; borjan = slut + 1)
-            EXPECT_EQ(k.err.compare(borjan, 15, "klippvy-check: "), 0) << k.err.substr(borjan, slut - borjan);
+        std::size_t start = 0;
+        for (std::size_t end; (end = k.err.find('\n', start)) != std::string::npos; start = end + 1)
+            EXPECT_EQ(k.err.compare(start, 15, "klippvy-check: "), 0) << k.err.substr(start, end - start);
     }
 }
 
 TEST_F(CliTest, HelpFitsEightyColumnsAndVersionComesFromTheProject)
 {
-    const Korning hjalp = kor("--help");
-    EXPECT_EQ(hjalp.status, 0);
-    EXPECT_EQ(hjalp.err, "");
-    for (const char* flagga : {"--recursive", "--files-from", "--null", "--jobs", "--no-length", "--json", "--info",
+    const CheckerRun help = runCheck("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char* flag : {"--recursive", "--files-from", "--null", "--jobs", "--no-length", "--json", "--info",
                                "--codecs", "--quiet", "--version", "--help"})
-        EXPECT_NE(hjalp.out.find(flagga), std::string::npos) << flagga;
-    std::size_t borjan = 0;
-    for (std::size_t slut; (slut = hjalp.out.find('\n', borjan)) != std::string::npos; borjan = slut + 1) {
-        const std::string rad = hjalp.out.substr(borjan, slut - borjan);
-        std::size_t kolumner = 0;
-        for (const char c : rad)
-            kolumner += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        EXPECT_LE(kolumner, 80u) << rad;
+        EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+    std::size_t start = 0;
+    for (std::size_t end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string row = help.out.substr(start, end - start);
+        std::size_t columns = 0;
+        for (const char c : row)
+            columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        EXPECT_LE(columns, 80u) << row;
     }
-    EXPECT_EQ(kor("-h").out, hjalp.out);
+    EXPECT_EQ(runCheck("-h").out, help.out);
 
-    const Korning version = kor("--version");
+    const CheckerRun version = runCheck("--version");
     EXPECT_EQ(version.out, "klippvy-check 0.2\n");
     EXPECT_EQ(version.status, 0);
 
     // Output that cannot be written is a failure, whatever was asked for.
-    for (const char* flaggor : {"", "--json ", "--info ", "--help ", "--version "}) {
-        const Korning k = kor(flaggor + q(fixture("xvid_mp3.avi")), "/dev/full");
-        EXPECT_EQ(k.status, 1) << flaggor;
+    for (const char* flags : {"", "--json ", "--info ", "--help ", "--version "}) {
+        const CheckerRun k = runCheck(flags + q(fixture("xvid_mp3.avi")), "/dev/full");
+        EXPECT_EQ(k.status, 1) << flags;
         EXPECT_NE(k.err.find("klippvy-check: kunde inte skriva på standard output"), std::string::npos)
-            << flaggor << ": " << k.err;
+            << flags << ": " << k.err;
     }
 }
 
@@ -479,8 +479,8 @@ TEST_F(CliTest, HelpFitsEightyColumnsAndVersionComesFromTheProject)
 // name cannot retitle or clear the terminal.
 TEST_F(CliTest, ControlCharactersOfANameAreCleanedFromMessages)
 {
-    const std::string namn = dir().file("a\033]0;titel\007b\033[2J\302\233c.avi");
-    const Korning k = kor(q(namn));
+    const std::string fileName = dir().file("a\033]0;titel\007b\033[2J\302\233c.avi");
+    const CheckerRun k = runCheck(q(fileName));
     EXPECT_EQ(k.status, 1);
     EXPECT_EQ(k.err, "klippvy-check: Kan inte öppna filen \"" + dir().file("a ]0;titel b [2J c.avi") +
                          "\": filen finns inte\n");
@@ -492,65 +492,65 @@ TEST_F(CliTest, ControlCharactersOfANameAreCleanedFromMessages)
     testsupport::writeFile(prefix + "/system.reg",
                            "WINE REGISTRY Version 2\n\n[System\\\\CurrentControlSet\\\\Control\\\\MediaResources\\\\icm] 1\n"
                            "\"a\"=trasig\n");
-    const Korning varning = kor("--codecs " + q(katalog()) + " " + q(fixture("xvid_mp3.avi")), {}, {}, "/dev/null",
+    const CheckerRun warning = runCheck("--codecs " + q(catalogue()) + " " + q(fixture("xvid_mp3.avi")), {}, {}, "/dev/null",
                                 "WINEPREFIX=" + q(prefix));
-    EXPECT_EQ(varning.err.rfind("klippvy-check: Registerfilen \"" + dir().file("wine [2J") + "/system.reg\"", 0), 0u)
-        << varning.err;
-    EXPECT_EQ(varning.err.find('\033'), std::string::npos) << varning.err;
+    EXPECT_EQ(warning.err.rfind("klippvy-check: Registerfilen \"" + dir().file("wine [2J") + "/system.reg\"", 0), 0u)
+        << warning.err;
+    EXPECT_EQ(warning.err.find('\033'), std::string::npos) << warning.err;
 }
 
 // Folders with -r: the regular files beneath, each folder in name order, a
 // subfolder where its name falls; no links to folders followed, no pipes.
 TEST_F(CliTest, RecursiveTakesTheFilesBeneathAFolderInNameOrder)
 {
-    const fs::path rot = dir().path() / "filmer";
-    fs::create_directories(rot / "b" / "inre");
-    fs::create_directories(rot / "tom");
-    testsupport::writeFile((rot / "c.mp3").string(), "ID3\x03");
-    testsupport::writeFile((rot / "a.mp3").string(), "ID3\x03");
-    testsupport::writeFile((rot / "b" / "inre" / "z.mp3").string(), "ID3\x03");
-    testsupport::writeFile((rot / "B.mp3").string(), "ID3\x03");
-    fs::create_directory_symlink(rot / "b", rot / "länk");
-    fs::create_symlink(rot / "a.mp3", rot / "d.mp3");
-    ASSERT_EQ(::mkfifo((rot / "fifo.mp3").c_str(), 0600), 0);
+    const fs::path root = dir().path() / "filmer";
+    fs::create_directories(root / "b" / "inre");
+    fs::create_directories(root / "tom");
+    testsupport::writeFile((root / "c.mp3").string(), "ID3\x03");
+    testsupport::writeFile((root / "a.mp3").string(), "ID3\x03");
+    testsupport::writeFile((root / "b" / "inre" / "z.mp3").string(), "ID3\x03");
+    testsupport::writeFile((root / "B.mp3").string(), "ID3\x03");
+    fs::create_directory_symlink(root / "b", root / "länk");
+    fs::create_symlink(root / "a.mp3", root / "d.mp3");
+    ASSERT_EQ(::mkfifo((root / "fifo.mp3").c_str(), 0600), 0);
 
-    const Korning k = kor("-r " + q(rot.string() + "/") + " " + q(fixture("xvid_mp3.avi")));
+    const CheckerRun k = runCheck("-r " + q(root.string() + "/") + " " + q(fixture("xvid_mp3.avi")));
     EXPECT_EQ(k.status, 0) << k.err;
-    std::vector<std::string> namn;
-    std::size_t borjan = 0;
-    for (std::size_t slut; (slut = k.out.find('\n', borjan)) != std::string::npos; borjan = slut + 1)
-        namn.push_back(k.out.substr(borjan, k.out.find('\t', borjan) - borjan));
-    const std::string r = rot.string() + "/";
-    EXPECT_EQ(namn, (std::vector<std::string>{r + "B.mp3", r + "a.mp3", r + "b/inre/z.mp3", r + "c.mp3", r + "d.mp3",
+    std::vector<std::string> fileName;
+    std::size_t start = 0;
+    for (std::size_t end; (end = k.out.find('\n', start)) != std::string::npos; start = end + 1)
+        fileName.push_back(k.out.substr(start, k.out.find('\t', start) - start));
+    const std::string r = root.string() + "/";
+    EXPECT_EQ(fileName, (std::vector<std::string>{r + "B.mp3", r + "a.mp3", r + "b/inre/z.mp3", r + "c.mp3", r + "d.mp3",
                                                fixture("xvid_mp3.avi")}));
 
     // Without -r a folder is a file that cannot be read, as before.
-    const Korning utan = kor(q(rot.string()));
-    EXPECT_EQ(utan.status, 1);
-    EXPECT_EQ(utan.out, rot.string() + "\t\tKan inte läsas\t\t\t\t\n");
-    EXPECT_NE(utan.err.find("klippvy-check: "), std::string::npos);
+    const CheckerRun without = runCheck(q(root.string()));
+    EXPECT_EQ(without.status, 1);
+    EXPECT_EQ(without.out, root.string() + "\t\tKan inte läsas\t\t\t\t\n");
+    EXPECT_NE(without.err.find("klippvy-check: "), std::string::npos);
 }
 
 // Names from a list, from a file or standard input, one per line or
 // separated by NUL characters, in order with the names of the command line.
 TEST_F(CliTest, FilesFromAListOnePerLineOrNulSeparated)
 {
-    const std::string konstig = skriv("rad\nbrytning.mp3", "ID3\x03");
-    const std::string vanlig = skriv("vanlig.mp3", "ID3\x03");
+    const std::string odd = write("rad\nbrytning.mp3", "ID3\x03");
+    const std::string ordinary = write("vanlig.mp3", "ID3\x03");
     const std::string avi = fixture("xvid_mp3.avi");
-    testsupport::writeFile(dir().file("nul.txt"), konstig + std::string(1, '\0') + vanlig + std::string(1, '\0'));
-    testsupport::writeFile(dir().file("rader.txt"), vanlig + "\n\n" + avi + "\n");
+    testsupport::writeFile(dir().file("nul.txt"), odd + std::string(1, '\0') + ordinary + std::string(1, '\0'));
+    testsupport::writeFile(dir().file("rader.txt"), ordinary + "\n\n" + avi + "\n");
 
-    const Korning nul = kor("--files-from - -0 --json", {}, {}, dir().file("nul.txt"));
+    const CheckerRun nul = runCheck("--files-from - -0 --json", {}, {}, dir().file("nul.txt"));
     EXPECT_EQ(nul.status, 0) << nul.err;
-    const auto filer = nlohmann::json::parse(nul.out)["files"];
-    ASSERT_EQ(filer.size(), 2u);
-    EXPECT_EQ(filer[0]["FilNamn"], konstig);
-    EXPECT_EQ(filer[1]["FilNamn"], vanlig);
+    const auto files = nlohmann::json::parse(nul.out)["files"];
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0]["FilNamn"], odd);
+    EXPECT_EQ(files[1]["FilNamn"], ordinary);
 
-    const Korning rader = kor("--codecs " + q(katalog()) + " " + q(vanlig) + " --files-from " + q(dir().file("rader.txt")) + " " + q(avi));
-    EXPECT_EQ(rader.status, 0) << rader.err;
-    EXPECT_EQ(rader.out, vanlig + "\t4 bytes\tMP3-ljud\t\t\t\t\n" + vanlig + "\t4 bytes\tMP3-ljud\t\t\t\t\n" + avi +
+    const CheckerRun rows = runCheck("--codecs " + q(catalogue()) + " " + q(ordinary) + " --files-from " + q(dir().file("rader.txt")) + " " + q(avi));
+    EXPECT_EQ(rows.status, 0) << rows.err;
+    EXPECT_EQ(rows.out, ordinary + "\t4 bytes\tMP3-ljud\t\t\t\t\n" + ordinary + "\t4 bytes\tMP3-ljud\t\t\t\t\n" + avi +
                              "\t11 KB\tXviD MPEG-4\t64 X 48\t\t25.000\tJa\n" + avi +
                              "\t11 KB\tXviD MPEG-4\t64 X 48\t\t25.000\tJa\n");
 }
@@ -559,48 +559,48 @@ TEST_F(CliTest, FilesFromAListOnePerLineOrNulSeparated)
 // was written and not erased. Knows carriage return, line feed, "erase to
 // the end of the line" and the automatic wrap at the right edge (on, unless
 // turned off by ESC [ ? 7 l).
-std::vector<std::string> terminalSkarm(const std::string& bytes, std::size_t bredd)
+std::vector<std::string> terminalScreen(const std::string& bytes, std::size_t width)
 {
-    std::map<std::size_t, std::string> rader;
-    std::size_t rad = 0;
-    std::size_t kol = 0;
-    bool radbryt = true;
+    std::map<std::size_t, std::string> rows;
+    std::size_t row = 0;
+    std::size_t column = 0;
+    bool lineBreak = true;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
         if (c == '\033' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-            const std::size_t slut = bytes.find_first_not_of("0123456789;?", i + 2);
-            if (slut == std::string::npos)
+            const std::size_t end = bytes.find_first_not_of("0123456789;?", i + 2);
+            if (end == std::string::npos)
                 break;
-            const std::string param = bytes.substr(i + 2, slut - i - 2);
-            if (bytes[slut] == 'K')
-                rader[rad].resize(std::min(rader[rad].size(), kol));
-            else if (param == "?7" && (bytes[slut] == 'l' || bytes[slut] == 'h'))
-                radbryt = bytes[slut] == 'h';
-            i = slut;
+            const std::string param = bytes.substr(i + 2, end - i - 2);
+            if (bytes[end] == 'K')
+                rows[row].resize(std::min(rows[row].size(), column));
+            else if (param == "?7" && (bytes[end] == 'l' || bytes[end] == 'h'))
+                lineBreak = bytes[end] == 'h';
+            i = end;
         } else if (c == '\r') {
-            kol = 0;
+            column = 0;
         } else if (c == '\n') {
-            ++rad;
+            ++row;
         } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-            if (kol == bredd) {
-                if (radbryt) {
-                    ++rad;
-                    kol = 0;
+            if (column == width) {
+                if (lineBreak) {
+                    ++row;
+                    column = 0;
                 } else {
-                    kol = bredd - 1;
+                    column = width - 1;
                 }
             }
-            std::string& r = rader[rad];
-            if (r.size() <= kol)
-                r.resize(kol + 1, ' ');
-            r[kol++] = c;
+            std::string& r = rows[row];
+            if (r.size() <= column)
+                r.resize(column + 1, ' ');
+            r[column++] = c;
         }
     }
-    std::vector<std::string> synligt;
-    for (const auto& [nr, text] : rader)
+    std::vector<std::string> visible;
+    for (const auto& [nr, text] : rows)
         if (text.find_first_not_of(' ') != std::string::npos)
-            synligt.push_back(text);
-    return synligt;
+            visible.push_back(text);
+    return visible;
 }
 
 // Reads what a program writes to a terminal while it runs, so that it never
@@ -662,7 +662,7 @@ TEST_F(CliTest, ProgressLineOnATerminalIsGoneWhenTheFileIsDone)
     const std::string film = dir().file(std::string(100, 'a') + ".mpg");
     testsupport::writeFile(film, avibuilder::mpeg(1));
     fs::resize_file(film, std::uintmax_t{1} << 32);
-    const auto urCachen = [&film] {
+    const auto outOfCache = [&film] {
         const int fd = ::open(film.c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
@@ -682,30 +682,30 @@ TEST_F(CliTest, ProgressLineOnATerminalIsGoneWhenTheFileIsDone)
     ::fcntl(master, F_SETFL, O_NONBLOCK);
     // One after the other, and on two threads while the next row waits for
     // the long scan.
-    for (const std::string jobb : {"-j 1 ", "-j 2 "}) {
-        urCachen();
+    for (const std::string jobs : {"-j 1 ", "-j 2 "}) {
+        outOfCache();
         TerminalDrain drain(master);
-        const Korning k = kor(jobb + q(film) + " " + q(fixture("mpeg1_352x288_25.m1v")), {}, terminal, "/dev/null",
+        const CheckerRun k = runCheck(jobs + q(film) + " " + q(fixture("mpeg1_352x288_25.m1v")), {}, terminal, "/dev/null",
                               "TERM=xterm");
         EXPECT_EQ(k.status, 0);
-        const std::string skrivet = drain.take();
-        urCachen();
-        ASSERT_NE(skrivet.find(" %"), std::string::npos) << jobb << "no progress line was shown";
-        EXPECT_EQ(terminalSkarm(skrivet, 80), std::vector<std::string>{}) << jobb << skrivet;
+        const std::string written = drain.take();
+        outOfCache();
+        ASSERT_NE(written.find(" %"), std::string::npos) << jobs << "no progress line was shown";
+        EXPECT_EQ(terminalScreen(written, 80), std::vector<std::string>{}) << jobs << written;
     }
 
     // Not on a dumb terminal, and not when asked to be quiet.
     fs::resize_file(film, std::uintmax_t{1} << 30);
-    for (const char* hur : {"TERM=dumb", "-q"}) {
-        const bool miljo = std::string(hur).starts_with("TERM");
-        urCachen();
+    for (const char* how : {"TERM=dumb", "-q"}) {
+        const bool byEnvironment = std::string(how).starts_with("TERM");
+        outOfCache();
         TerminalDrain drain(master);
-        const Korning tyst = kor((miljo ? "" : std::string(hur) + " ") + q(film), {}, terminal, "/dev/null",
-                                 miljo ? hur : "TERM=xterm");
-        EXPECT_EQ(tyst.status, 0) << hur;
-        EXPECT_EQ(drain.take(), "") << hur;
+        const CheckerRun quiet = runCheck((byEnvironment ? "" : std::string(how) + " ") + q(film), {}, terminal, "/dev/null",
+                                 byEnvironment ? how : "TERM=xterm");
+        EXPECT_EQ(quiet.status, 0) << how;
+        EXPECT_EQ(drain.take(), "") << how;
     }
-    urCachen();
+    outOfCache();
     ::close(slave);
     ::close(master);
 }

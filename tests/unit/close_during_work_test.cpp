@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
-#include "platform/application.h"
-#include "platform/registry.h"
+#include "platform/front/application.h"
+#include "platform/system/registry.h"
 
 namespace headless = platform::headless;
 
@@ -80,17 +80,17 @@ TEST_F(CloseDuringWorkTest, EscapeInABatchEndsOnlyThatFilesScan)
     headless::queueOpenDialogResult(std::vector<std::string>{first, second});
     f.ppna1.userClick();
 
-    EXPECT_EQ(underposter(0)[1], "MPEG Video");
-    EXPECT_EQ(underposter(0)[3], "Avbruten");
+    EXPECT_EQ(subItems(0)[1], "MPEG Video");
+    EXPECT_EQ(subItems(0)[3], "Avbruten");
     EXPECT_FALSE(f.Avbryt);
     EXPECT_FALSE(f.Stangd());
     EXPECT_EQ(headless::quitCalls(), 0);
     EXPECT_TRUE(headless::messageBoxes().empty());
     // The second file is checked as it would be alone.
-    const std::vector<std::string> inBatch = underposter(1);
+    const std::vector<std::string> inBatch = subItems(1);
     const int alone = f.FilmLista.addRow(second);
     f.KollaFil(second, alone);
-    EXPECT_EQ(inBatch, underposter(alone));
+    EXPECT_EQ(inBatch, subItems(alone));
     EXPECT_EQ(inBatch[3], "*00:00:04");
 }
 

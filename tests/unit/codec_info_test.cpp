@@ -6,8 +6,8 @@
 #include "app_fixture.h"
 #include "avi_builder.h"
 #include "pe_builder.h"
-#include "platform/error.h"
-#include "platform/file_stream.h"
+#include "platform/base/error.h"
+#include "platform/base/file_stream.h"
 
 namespace headless = platform::headless;
 
@@ -81,18 +81,18 @@ TEST_F(CodecInfoTest, DialogShowsTheFirstEntryOfTheName)
 
 TEST_F(CodecInfoTest, VersionLineFromTheDriversVersionResource)
 {
-    pebuilder::PeOptions utan;
-    utan.withVersion = false;
-    pebuilder::PeOptions hog;
-    hog.version = {65535, 0, 40000, 1};
+    pebuilder::PeOptions without;
+    without.withVersion = false;
+    pebuilder::PeOptions high;
+    high.version = {65535, 0, 40000, 1};
     const struct {
         const char* what;
         std::string driver;
         const char* line;
     } cases[] = {
         {"version 1.2.3.4", pebuilder::peFile(), " Version: 1.2.3.4"},
-        {"16-bit halves unsigned", pebuilder::peFile(hog), " Version: 65535.0.40000.1"},
-        {"PE without a version resource", pebuilder::peFile(utan), "Filen innehåller ingen versionsinfo!"},
+        {"16-bit halves unsigned", pebuilder::peFile(high), " Version: 65535.0.40000.1"},
+        {"PE without a version resource", pebuilder::peFile(without), "Filen innehåller ingen versionsinfo!"},
     };
     TAviForm& f = formWithCodecs();
     addRow(f, "/film/a.avi", "Xvid & co");
@@ -134,7 +134,7 @@ TEST_F(CodecInfoTest, DriverIsFoundWhateverTheCaseOfItsName)
 TEST_F(CodecInfoTest, FilmThatCannotBeReadLeavesTheDialogChecking)
 {
     TAviForm& f = formWithCodecs();
-    const std::string film = skriv("film.avi", avibuilder::bygg({}));
+    const std::string film = write("film.avi", avibuilder::build({}));
     addRow(f, film, "Xvid & co");
     platform::setFileOpenerForTesting([](const std::string& p) -> std::unique_ptr<platform::FileSource> {
         throw platform::Error("Kan inte öppna filen \"" + p + "\": in- eller utmatningsfel");
@@ -169,7 +169,7 @@ TEST_F(CodecInfoTest, MissingDriverAndEmptyDriverName)
 TEST_F(CodecInfoTest, DriverNameThatLeadsOutOfTheSystemDirectoryIsNotInstalled)
 {
     std::filesystem::create_directories(systemDir());
-    skriv("prefix/drive_c/windows/outside.dll", "MZ");
+    write("prefix/drive_c/windows/outside.dll", "MZ");
     const char* const names[] = {"../outside.dll", "..\\outside.dll", "..", "C:outside.dll", "/etc/passwd"};
     std::string codecs;
     for (std::size_t i = 0; i < std::size(names); ++i)

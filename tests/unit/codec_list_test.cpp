@@ -4,7 +4,7 @@
 
 #include "app_fixture.h"
 #include "catalogue/codec_list.h"
-#include "platform/system.h"
+#include "platform/system/system.h"
 
 namespace {
 

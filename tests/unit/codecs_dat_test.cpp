@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "platform/ascii_case.h"
-#include "platform/ini_file.h"
+#include "platform/base/ascii_case.h"
+#include "platform/base/ini_file.h"
 #include "test_support.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "avi_builder.h"
 #include "catalogue/codec_catalogue.h"
 #include "inspect/file_check.h"
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/file_stream.h"
+#include "platform/front/application.h"
+#include "platform/base/error.h"
+#include "platform/base/file_stream.h"
 
 namespace fs = std::filesystem;
 namespace headless = platform::headless;
@@ -49,14 +49,14 @@ protected:
     }
 
     // Appends a row for the path and checks it.
-    int kolla(const std::string& path)
+    int checkRow(const std::string& path)
     {
         const int row = form().FilmLista.addRow(path);
         form().KollaFil(path, row);
         return row;
     }
 
-    static std::vector<Box> rutor()
+    static std::vector<Box> shownBoxes()
     {
         std::vector<Box> out;
         for (const auto& b : headless::messageBoxes())
@@ -64,12 +64,12 @@ protected:
         return out;
     }
 
-    static bool vilar(const TAviForm& f)
+    static bool isAtRest(const TAviForm& f)
     {
         return f.Arkiv1.enabled() && f.Listan1.enabled() && f.Instllningar1.enabled() && f.Hjlp1.enabled() &&
                f.FilmLista.cursor() == platform::Cursor::Default;
     }
-    static bool upptagen(const TAviForm& f)
+    static bool busy(const TAviForm& f)
     {
         return !f.Arkiv1.enabled() && !f.Listan1.enabled() && !f.Instllningar1.enabled() && !f.Hjlp1.enabled() &&
                f.FilmLista.cursor() == platform::Cursor::AppStart;
@@ -79,17 +79,17 @@ private:
     testsupport::ScopedEnv lcAll_;
 };
 
-std::string meddelandeA(const std::string& path)
+std::string messageA(const std::string& path)
 {
     return "Detta verkar som om \"" + path + "\" egentligen är en MPEG-fil!";
 }
 
-std::string meddelandeB(const std::string& path)
+std::string messageB(const std::string& path)
 {
     return "Det verkar som om \"" + path + "\" egentligen är en AVI-fil!\r\nBara så att du vet!";
 }
 
-std::string med(std::string head, std::size_t size = 100, char fill = 'x')
+std::string withHead(std::string head, std::size_t size = 100, char fill = 'x')
 {
     head.resize(size, fill);
     return head;
@@ -97,71 +97,71 @@ std::string med(std::string head, std::size_t size = 100, char fill = 'x')
 
 TEST_F(FileCheckTest, TypeDecisionByExtensionAndFirstBytes)
 {
-    using avibuilder::bygg;
-    avibuilder::Avi okand;
-    okand.videoKod = "ABCD";
-    avibuilder::Avi utanVideo;
-    utanVideo.videoTyp = "auds";
-    std::string pkAvi = bygg({});
+    using avibuilder::build;
+    avibuilder::Avi unknown;
+    unknown.videoCode = "ABCD";
+    avibuilder::Avi withoutVideo;
+    withoutVideo.videoType = "auds";
+    std::string pkAvi = build({});
     pkAvi[0] = 'P';
     pkAvi[1] = 'K';
-    std::string aviGemener = bygg({});
-    aviGemener.replace(8, 8, "avi list");
+    std::string aviLowerCase = build({});
+    aviLowerCase.replace(8, 8, "avi list");
     const std::string mpeg = avibuilder::mpeg(50);
-    const std::string skrap = med("");
+    const std::string junkBytes = withHead("");
 
-    enum class Medd { Inget, A, B };
+    enum class Notice { None, A, B };
     struct Case {
         const char* name;
         std::string bytes;
         const char* codec;
-        const char* langd;
-        Medd medd;
+        const char* length;
+        Notice notice;
     };
     const Case cases[] = {
-        {"film.avi", bygg({}), "XviD MPEG-4", "00:00:10", Medd::Inget},
-        {"FILM.AVI", bygg({}), "XviD MPEG-4", "00:00:10", Medd::Inget},
-        {"film.avi", med(std::string("\0\0\0\x20moov", 8)), "QuickTime-fil*", "", Medd::Inget},
-        {"film.avi", med(std::string("\0\0\0\x20mdat", 8)), "Okänd", "", Medd::Inget},
-        {"film.avi", mpeg, "MPEG Video", "*00:00:02", Medd::A},
-        {"film.avi", skrap, "Okänd", "", Medd::Inget},
-        {"film.avi", aviGemener, "Okänd", "", Medd::Inget},
-        {"film.mpg", bygg({}), "XviD MPEG-4", "00:00:10", Medd::B},
-        {"film.mpeg", bygg(okand), "Okänd CODEC [ABCD]", "00:00:10", Medd::Inget},
-        {"film.mpg", bygg(utanVideo), "", "00:00:10", Medd::B},
-        {"film.mpg", mpeg, "MPEG Video", "*00:00:02", Medd::Inget},
-        {"film.mpg", med(std::string("\0\0\0\x20moov", 8)), "Okänd", "", Medd::Inget},
-        {"ljud.mp3", bygg({}), "MP3-ljud", "", Medd::Inget},
-        {"ljud.mp3", "ID3\x03", "MP3-ljud", "", Medd::Inget},
-        {"ljud.mp3", "ID3", "", "", Medd::Inget},
-        {"avseq01.dat", bygg({}), "XviD MPEG-4", "00:00:10", Medd::Inget},
-        {"avseq01.dat", mpeg, "MPEG Video", "*00:00:02", Medd::Inget},
-        {"arkiv.zip", med("PK\x03\x04"), "ZIP-fil*", "", Medd::Inget},
-        {"arkiv.zip", "PK\x03", "", "", Medd::Inget},
-        {"arkiv.zip", pkAvi, "XviD MPEG-4", "00:00:10", Medd::Inget}, // "AVI LIST" comes first
-        {"arkiv.zip", med("pk\x03\x04"), "Okänd", "", Medd::Inget},
-        {"prog.exe", med("MZ\x90"), "EXE-fil*", "", Medd::Inget},
-        {"prog.exe", med(std::string("MZ\x90\0moov", 8)), "EXE-fil*", "", Medd::Inget},
-        {"film.mov", med(std::string("\0\0\0\x20moov", 8)), "QuickTime-fil*", "", Medd::Inget},
-        {"film.mp4", med(std::string("\0\0\0\x20mdat", 8)), "QuickTime-fil*", "", Medd::Inget},
-        {"arkiv.rar", med("Rar!\x1A\x07"), "RAR-packad fil*", "", Medd::Inget},
-        {"film", skrap, "Okänd", "", Medd::Inget},
+        {"film.avi", build({}), "XviD MPEG-4", "00:00:10", Notice::None},
+        {"FILM.AVI", build({}), "XviD MPEG-4", "00:00:10", Notice::None},
+        {"film.avi", withHead(std::string("\0\0\0\x20moov", 8)), "QuickTime-fil*", "", Notice::None},
+        {"film.avi", withHead(std::string("\0\0\0\x20mdat", 8)), "Okänd", "", Notice::None},
+        {"film.avi", mpeg, "MPEG Video", "*00:00:02", Notice::A},
+        {"film.avi", junkBytes, "Okänd", "", Notice::None},
+        {"film.avi", aviLowerCase, "Okänd", "", Notice::None},
+        {"film.mpg", build({}), "XviD MPEG-4", "00:00:10", Notice::B},
+        {"film.mpeg", build(unknown), "Okänd CODEC [ABCD]", "00:00:10", Notice::None},
+        {"film.mpg", build(withoutVideo), "", "00:00:10", Notice::B},
+        {"film.mpg", mpeg, "MPEG Video", "*00:00:02", Notice::None},
+        {"film.mpg", withHead(std::string("\0\0\0\x20moov", 8)), "Okänd", "", Notice::None},
+        {"ljud.mp3", build({}), "MP3-ljud", "", Notice::None},
+        {"ljud.mp3", "ID3\x03", "MP3-ljud", "", Notice::None},
+        {"ljud.mp3", "ID3", "", "", Notice::None},
+        {"avseq01.dat", build({}), "XviD MPEG-4", "00:00:10", Notice::None},
+        {"avseq01.dat", mpeg, "MPEG Video", "*00:00:02", Notice::None},
+        {"arkiv.zip", withHead("PK\x03\x04"), "ZIP-fil*", "", Notice::None},
+        {"arkiv.zip", "PK\x03", "", "", Notice::None},
+        {"arkiv.zip", pkAvi, "XviD MPEG-4", "00:00:10", Notice::None}, // "AVI LIST" comes first
+        {"arkiv.zip", withHead("pk\x03\x04"), "Okänd", "", Notice::None},
+        {"prog.exe", withHead("MZ\x90"), "EXE-fil*", "", Notice::None},
+        {"prog.exe", withHead(std::string("MZ\x90\0moov", 8)), "EXE-fil*", "", Notice::None},
+        {"film.mov", withHead(std::string("\0\0\0\x20moov", 8)), "QuickTime-fil*", "", Notice::None},
+        {"film.mp4", withHead(std::string("\0\0\0\x20mdat", 8)), "QuickTime-fil*", "", Notice::None},
+        {"arkiv.rar", withHead("Rar!\x1A\x07"), "RAR-packad fil*", "", Notice::None},
+        {"film", junkBytes, "Okänd", "", Notice::None},
     };
     for (const Case& c : cases) {
         headless::reset();
-        const std::string path = skriv(c.name, c.bytes);
-        const int row = kolla(path);
+        const std::string path = write(c.name, c.bytes);
+        const int row = checkRow(path);
         const std::string what = std::string(c.name) + " " + c.codec;
         EXPECT_EQ(form().FilmLista.caption(row), path) << what;
         EXPECT_EQ(form().FilmLista.subItemCount(row), 6) << what;
         EXPECT_EQ(form().FilmLista.subItem(row, 1), c.codec) << what;
-        EXPECT_EQ(form().FilmLista.subItem(row, 3), c.langd) << what;
+        EXPECT_EQ(form().FilmLista.subItem(row, 3), c.length) << what;
         std::vector<Box> expected;
-        if (c.medd == Medd::A)
-            expected.push_back({"Info", meddelandeA(path)});
-        if (c.medd == Medd::B)
-            expected.push_back({"Formatfel", meddelandeB(path)});
-        EXPECT_EQ(rutor(), expected) << what;
+        if (c.notice == Notice::A)
+            expected.push_back({"Info", messageA(path)});
+        if (c.notice == Notice::B)
+            expected.push_back({"Formatfel", messageB(path)});
+        EXPECT_EQ(shownBoxes(), expected) << what;
         fs::remove(path);
     }
 }
@@ -169,8 +169,8 @@ TEST_F(FileCheckTest, TypeDecisionByExtensionAndFirstBytes)
 TEST_F(FileCheckTest, RowWrittenFromTheRecord)
 {
     struct Case {
-        std::uint32_t frames, mikrosekunder, strommar, bredd, hojd;
-        std::vector<std::string> rad; // sub-items 2 to 5
+        std::uint32_t frames, microseconds, streams, width, height;
+        std::vector<std::string> items; // sub-items 2 to 5
     };
     const Case cases[] = {
         {250, 40000, 2, 320, 240, {"320 X 240", "00:00:10", "25.000", "Ja"}},
@@ -191,43 +191,43 @@ TEST_F(FileCheckTest, RowWrittenFromTheRecord)
     for (const Case& c : cases) {
         avibuilder::Avi a;
         a.frames = c.frames;
-        a.mikrosekunder = c.mikrosekunder;
-        a.strommar = c.strommar;
-        a.bredd = c.bredd;
-        a.hojd = c.hojd;
-        const int row = kolla(skriv("film.avi", avibuilder::bygg(a)));
-        const std::vector<std::string> rad = underposter(row);
-        ASSERT_EQ(rad.size(), 6u);
-        EXPECT_EQ(std::vector<std::string>(rad.begin() + 2, rad.end()), c.rad) << c.frames << " " << c.mikrosekunder;
+        a.microseconds = c.microseconds;
+        a.streams = c.streams;
+        a.width = c.width;
+        a.height = c.height;
+        const int row = checkRow(write("film.avi", avibuilder::build(a)));
+        const std::vector<std::string> items = subItems(row);
+        ASSERT_EQ(items.size(), 6u);
+        EXPECT_EQ(std::vector<std::string>(items.begin() + 2, items.end()), c.items) << c.frames << " " << c.microseconds;
     }
 }
 
 TEST_F(FileCheckTest, RowWrittenFromTheMpegScan)
 {
-    std::string utanFrekvens = avibuilder::mpeg(50);
-    utanFrekvens[7] = '\x10'; // rate code 0
+    std::string withoutRate = avibuilder::mpeg(50);
+    withoutRate[7] = '\x10'; // rate code 0
     // 2500 pictures, 50 to each 512-byte block and none near a block's end,
     // where the scan does not look.
-    std::string bilder2500 = avibuilder::mpeg(0).substr(0, 12);
+    std::string pictures2500 = avibuilder::mpeg(0).substr(0, 12);
     for (int block = 0; block < 50; ++block) {
         for (int i = 0; i < 50; ++i)
-            bilder2500 += std::string("\x00\x00\x01\x00\x00\x0F\xFF\xF8", 8);
-        bilder2500.resize(512 * (block + 1), '\x55');
+            pictures2500 += std::string("\x00\x00\x01\x00\x00\x0F\xFF\xF8", 8);
+        pictures2500.resize(512 * (block + 1), '\x55');
     }
     struct Case {
         std::string bytes;
-        std::vector<std::string> rad; // sub-items 1 to 4
+        std::vector<std::string> items; // sub-items 1 to 4
     };
     const Case cases[] = {
-        {bilder2500, {"MPEG Video", "352 X 288", "*00:01:40", "25.000"}},
+        {pictures2500, {"MPEG Video", "352 X 288", "*00:01:40", "25.000"}},
         // A header whose only fault is its rate: no codec, but the size.
-        {utanFrekvens, {"Okänd", "352 X 288", "", ""}},
+        {withoutRate, {"Okänd", "352 X 288", "", ""}},
     };
     for (const Case& c : cases) {
-        const int row = kolla(skriv("film.mpg", c.bytes));
-        const std::vector<std::string> rad = underposter(row);
-        ASSERT_EQ(rad.size(), 6u);
-        EXPECT_EQ(std::vector<std::string>(rad.begin() + 1, rad.begin() + 5), c.rad) << c.rad[0];
+        const int row = checkRow(write("film.mpg", c.bytes));
+        const std::vector<std::string> items = subItems(row);
+        ASSERT_EQ(items.size(), 6u);
+        EXPECT_EQ(std::vector<std::string>(items.begin() + 1, items.begin() + 5), c.items) << c.items[0];
     }
 }
 
@@ -283,30 +283,30 @@ TEST_F(FileCheckTest, FileThatCannotBeOpenedSaysSoInItsRowAndRaises)
         const int row = form().FilmLista.addRow(path);
         EXPECT_THROW(form().KollaFil(path, row), platform::Error) << path;
         EXPECT_EQ(form().FilmLista.caption(row), path);
-        EXPECT_EQ(underposter(row), (std::vector<std::string>{"", "Kan inte läsas", "", "", "", ""})) << path;
+        EXPECT_EQ(subItems(row), (std::vector<std::string>{"", "Kan inte läsas", "", "", "", ""})) << path;
     }
 }
 
 TEST_F(FileCheckTest, ReaderErrorLeavesNoRowSayingItIsBeingChecked)
 {
-    const std::string path = skriv("film.avi", avibuilder::bygg({}));
+    const std::string path = write("film.avi", avibuilder::build({}));
     form();
     // The file check's own open succeeds; the AVI reader's fails.
     int opens = 0;
-    std::vector<std::string> medanDenLases;
+    std::vector<std::string> whileRead;
     const int row = form().FilmLista.addRow(path);
     platform::setFileOpenerForTesting([&](const std::string& p) -> std::unique_ptr<platform::FileSource> {
         if (++opens == 2) {
-            medanDenLases = underposter(row);
+            whileRead = subItems(row);
             throw platform::Error("Kan inte läsa filen \"" + p + "\": in- eller utmatningsfel");
         }
         return platform::openNativeFile(p);
     });
     EXPECT_THROW(form().KollaFil(path, row), platform::Error);
     platform::setFileOpenerForTesting({});
-    const std::string storlek = std::to_string(fs::file_size(path)) + " bytes";
-    EXPECT_EQ(medanDenLases, (std::vector<std::string>{storlek, "Kollar...", "", "", "", ""}));
-    EXPECT_EQ(underposter(row), (std::vector<std::string>{storlek, "Kan inte läsas", "", "", "", ""}));
+    const std::string sizeText = std::to_string(fs::file_size(path)) + " bytes";
+    EXPECT_EQ(whileRead, (std::vector<std::string>{sizeText, "Kollar...", "", "", "", ""}));
+    EXPECT_EQ(subItems(row), (std::vector<std::string>{sizeText, "Kan inte läsas", "", "", "", ""}));
 }
 
 // The check keeps no state of its own: files checked on several threads at
@@ -321,9 +321,9 @@ TEST_F(FileCheckTest, ChecksOnSeveralThreadsAtOnceGiveTheSameRows)
     std::vector<std::string> files;
     for (const auto& f : fs::directory_iterator(KLIPPVY_FIXTURES))
         files.push_back(f.path().string());
-    files.push_back(skriv("film.avi", avibuilder::bygg({})));
-    files.push_back(skriv("ar_mpeg.avi", avibuilder::mpeg(3000)));
-    files.push_back(skriv("ar_avi.mpg", avibuilder::bygg({})));
+    files.push_back(write("film.avi", avibuilder::build({})));
+    files.push_back(write("ar_mpeg.avi", avibuilder::mpeg(3000)));
+    files.push_back(write("ar_avi.mpg", avibuilder::build({})));
     files.push_back(dir().file("saknas.avi"));
 
     struct Result {
@@ -380,16 +380,16 @@ TEST_F(FileCheckTest, ChecksOnSeveralThreadsAtOnceGiveTheSameRows)
 
 // --- The check command -------------------------------------------------
 
-struct Steg {
+struct Step {
     std::string title;
     std::string caption;
-    bool upptagen;
-    bool operator==(const Steg&) const = default;
+    bool busy;
+    bool operator==(const Step&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Steg& s)
+std::ostream& operator<<(std::ostream& os, const Step& s)
 {
-    return os << s.title << " | " << s.caption << " | " << s.upptagen;
+    return os << s.title << " | " << s.caption << " | " << s.busy;
 }
 
 class CheckCommandTest : public FileCheckTest {
@@ -398,38 +398,38 @@ protected:
     {
         TAviForm& f = form();
         headless::setProcessMessagesHook([this, &f] {
-            steg_.push_back({Application::title(), f.caption(), upptagen(f)});
+            steps_.push_back({Application::title(), f.caption(), busy(f)});
         });
     }
-    std::vector<Steg> steg_;
+    std::vector<Step> steps_;
 };
 
 TEST_F(CheckCommandTest, TwoBatchesAreEachNumberedFromOne)
 {
     TAviForm& f = form();
-    const std::string a = skriv("a.avi", avibuilder::bygg({}));
-    const std::string b = skriv("b.mp3", "ID3\x03 ljud");
-    const std::string c = skriv("c.zip", med("PK\x03\x04"));
+    const std::string a = write("a.avi", avibuilder::build({}));
+    const std::string b = write("b.mp3", "ID3\x03 ljud");
+    const std::string c = write("c.zip", withHead("PK\x03\x04"));
     headless::queueOpenDialogResult(std::vector<std::string>{a, b});
     headless::queueOpenDialogResult(std::vector<std::string>{c, a, b});
 
     f.ppna1Click();
     EXPECT_EQ(f.caption(), "Klippvy 0.2");
     EXPECT_EQ(Application::title(), "Klippvy");
-    EXPECT_TRUE(vilar(f));
+    EXPECT_TRUE(isAtRest(f));
 
     f.PreviewerPath = "C:\\Program\\spelare.exe";
     f.ppna1Click();
     EXPECT_EQ(f.caption(), "Klippvy 0.2 [spelare.exe]");
     EXPECT_EQ(Application::title(), "Klippvy");
-    EXPECT_TRUE(vilar(f));
+    EXPECT_TRUE(isAtRest(f));
 
-    const std::vector<Steg> expected = {
+    const std::vector<Step> expected = {
         {"Klippvy [1/2]", "Klippvy 0.2 [1/2]", true}, {"Klippvy [2/2]", "Klippvy 0.2 [2/2]", true},
         {"Klippvy [1/3]", "Klippvy 0.2 [1/3]", true}, {"Klippvy [2/3]", "Klippvy 0.2 [2/3]", true},
         {"Klippvy [3/3]", "Klippvy 0.2 [3/3]", true},
     };
-    EXPECT_EQ(steg_, expected);
+    EXPECT_EQ(steps_, expected);
 
     ASSERT_EQ(f.FilmLista.rowCount(), 5);
     const std::vector<std::pair<std::string, std::string>> rows = {
@@ -450,8 +450,8 @@ TEST_F(CheckCommandTest, TwoBatchesAreEachNumberedFromOne)
 TEST_F(CheckCommandTest, RowsAreAllAppendedBeforeTheFirstCheck)
 {
     TAviForm& f = form();
-    const std::string a = skriv("a.mp3", "ID3\x03");
-    const std::string b = skriv("b.mp3", "ID3\x03");
+    const std::string a = write("a.mp3", "ID3\x03");
+    const std::string b = write("b.mp3", "ID3\x03");
     std::vector<int> counts;
     headless::setProcessMessagesHook([&] { counts.push_back(f.FilmLista.subItemCount(1)); });
     headless::queueOpenDialogResult(std::vector<std::string>{a, b});
@@ -471,23 +471,23 @@ TEST_F(CheckCommandTest, CancelledDialogEndsTheBusyState)
     EXPECT_EQ(f.FilmLista.rowCount(), 0);
     EXPECT_EQ(headless::processMessagesCalls(), 0);
     EXPECT_EQ(f.caption(), "Klippvy 0.2 [x]");
-    EXPECT_TRUE(vilar(f));
+    EXPECT_TRUE(isAtRest(f));
 }
 
 TEST_F(CheckCommandTest, FilesThatFailAreShownAndTheBatchGoesOn)
 {
     TAviForm& f = form();
-    const std::string forst = skriv("forst.avi", avibuilder::bygg({}));
-    const std::string borta = skriv("borta.avi", avibuilder::bygg({}));
-    const std::string mapp = dir().file("mapp.avi");
-    fs::create_directory(mapp);
-    avibuilder::Avi manga;
-    manga.frames = 0x80000000u;
-    const std::string negativ = skriv("negativ.avi", avibuilder::bygg(manga));
-    const std::string sist = skriv("sist.mp3", "ID3\x03");
+    const std::string firstRow = write("forst.avi", avibuilder::build({}));
+    const std::string gone = write("borta.avi", avibuilder::build({}));
+    const std::string folder = dir().file("mapp.avi");
+    fs::create_directory(folder);
+    avibuilder::Avi many;
+    many.frames = 0x80000000u;
+    const std::string negative = write("negativ.avi", avibuilder::build(many));
+    const std::string last = write("sist.mp3", "ID3\x03");
     // Removed after it was chosen, before its turn.
-    headless::atProcessMessagesCall(1, [&] { fs::remove(borta); });
-    headless::queueOpenDialogResult(std::vector<std::string>{forst, borta, mapp, negativ, sist});
+    headless::atProcessMessagesCall(1, [&] { fs::remove(gone); });
+    headless::queueOpenDialogResult(std::vector<std::string>{firstRow, gone, folder, negative, last});
 
     f.ppna1Click();
 
@@ -497,28 +497,28 @@ TEST_F(CheckCommandTest, FilesThatFailAreShownAndTheBatchGoesOn)
         EXPECT_EQ(f.FilmLista.subItemCount(r), 6) << r;
     EXPECT_EQ(f.FilmLista.subItem(0, 1), "XviD MPEG-4");
     const std::vector<std::string> unreadable{"", "Kan inte läsas", "", "", "", ""};
-    EXPECT_EQ(underposter(1), unreadable);
-    EXPECT_EQ(underposter(2), unreadable);
+    EXPECT_EQ(subItems(1), unreadable);
+    EXPECT_EQ(subItems(2), unreadable);
     EXPECT_EQ(f.FilmLista.subItem(3, 3), "??:??:??");
     EXPECT_EQ(f.FilmLista.subItem(4, 1), "MP3-ljud");
 
     // The general error display: the application title as caption.
-    const auto boxes = rutor();
+    const auto boxes = shownBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].caption, "Klippvy [2/5]");
-    EXPECT_NE(boxes[0].text.find(borta), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(gone), std::string::npos) << boxes[0].text;
     EXPECT_EQ(boxes[1].caption, "Klippvy [3/5]");
-    EXPECT_NE(boxes[1].text.find(mapp), std::string::npos) << boxes[1].text;
+    EXPECT_NE(boxes[1].text.find(folder), std::string::npos) << boxes[1].text;
 
     EXPECT_EQ(f.caption(), "Klippvy 0.2");
     EXPECT_EQ(Application::title(), "Klippvy");
-    EXPECT_TRUE(vilar(f));
+    EXPECT_TRUE(isAtRest(f));
 }
 
 TEST_F(CheckCommandTest, ClosingTheWindowStopsTheBatchAfterTheCurrentFile)
 {
     TAviForm& f = form();
-    const std::string a = skriv("a.mp3", "ID3\x03");
+    const std::string a = write("a.mp3", "ID3\x03");
     headless::atProcessMessagesCall(1, [&f] { f.userClose(); });
     headless::queueOpenDialogResult(std::vector<std::string>{a, a, a});
     f.ppna1Click();
@@ -528,19 +528,19 @@ TEST_F(CheckCommandTest, ClosingTheWindowStopsTheBatchAfterTheCurrentFile)
     EXPECT_EQ(f.FilmLista.subItemCount(2), 0);
     EXPECT_EQ(f.caption(), "Klippvy 0.2");
     EXPECT_EQ(Application::title(), "Klippvy");
-    EXPECT_TRUE(vilar(f));
+    EXPECT_TRUE(isAtRest(f));
 }
 
 TEST_F(CheckCommandTest, AnErrorOutsideTheFileCheckStillEndsTheBusyState)
 {
     TAviForm& f = form();
-    const std::string a = skriv("a.mp3", "ID3\x03");
+    const std::string a = write("a.mp3", "ID3\x03");
     headless::atProcessMessagesCall(1, [] { throw std::runtime_error("oväntat"); });
     headless::queueOpenDialogResult(std::vector<std::string>{a, a});
     EXPECT_THROW(f.ppna1Click(), std::runtime_error);
     EXPECT_EQ(f.caption(), "Klippvy 0.2");
     EXPECT_EQ(Application::title(), "Klippvy");
-    EXPECT_TRUE(vilar(f));
+    EXPECT_TRUE(isAtRest(f));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The open dialog's filter text, split into named filters.
 #include <gtest/gtest.h>
 
-#include "platform/file_dialog.h"
+#include "platform/front/file_dialog.h"
 
 namespace {
 

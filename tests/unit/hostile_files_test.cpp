@@ -25,10 +25,10 @@
 #include "avi_builder.h"
 #include "inspect/bytes.h"
 #include "inspect/mpeg_scanner.h"
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/file_stream.h"
-#include "platform/ini_file.h"
+#include "platform/front/application.h"
+#include "platform/base/error.h"
+#include "platform/base/file_stream.h"
+#include "platform/base/ini_file.h"
 
 namespace fs = std::filesystem;
 namespace headless = platform::headless;
@@ -118,17 +118,17 @@ TEST_F(HostileFilesTest, WhatIsNoRegularFileOrCannotBeReachedIsShownAndTheBatchG
     TAviForm& f = form();
     const std::string fifo = dir().file("fifo.mpg");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string mapp = dir().file("mapp.avi");
-    fs::create_directory(mapp);
+    const std::string folder = dir().file("mapp.avi");
+    fs::create_directory(folder);
     const std::string loop = dir().file("loop.avi");
     ASSERT_EQ(::symlink(dir().file("loop2.avi").c_str(), loop.c_str()), 0);
     ASSERT_EQ(::symlink(loop.c_str(), dir().file("loop2.avi").c_str()), 0);
     const std::string tooLong = dir().file(std::string(300, 'x') + ".avi");
-    const std::string notDir = skriv("vanlig.mpg", mpegOf(4000)) + "/film.avi";
+    const std::string notDir = write("vanlig.mpg", mpegOf(4000)) + "/film.avi";
     const std::string socket = dir().file("socket.avi");
     const int listener = unixSocketAt(socket);
     ASSERT_GE(listener, 0);
-    const std::string good = skriv("film.mpg", mpegOf(4000));
+    const std::string good = write("film.mpg", mpegOf(4000));
 
     const struct {
         std::string path;
@@ -136,7 +136,7 @@ TEST_F(HostileFilesTest, WhatIsNoRegularFileOrCannotBeReachedIsShownAndTheBatchG
     } cases[] = {
         {fifo, "det är ingen vanlig fil"},
         {"/dev/zero", "det är ingen vanlig fil"},
-        {mapp, "det är en mapp"},
+        {folder, "det är en mapp"},
         {loop, "för många symboliska länkar"},
         {tooLong, "namnet är för långt"},
         {notDir, "en del av sökvägen är ingen mapp"},
@@ -156,7 +156,7 @@ TEST_F(HostileFilesTest, WhatIsNoRegularFileOrCannotBeReachedIsShownAndTheBatchG
         const auto& c = cases[r];
         SCOPED_TRACE(c.path.substr(0, 80));
         EXPECT_EQ(f.FilmLista.caption(r), c.path);
-        EXPECT_EQ(underposter(r), (std::vector<std::string>{"", "Kan inte läsas", "", "", "", ""}));
+        EXPECT_EQ(subItems(r), (std::vector<std::string>{"", "Kan inte läsas", "", "", "", ""}));
         EXPECT_EQ(boxes[static_cast<std::size_t>(r)].caption,
                   "Klippvy [" + std::to_string(r + 1) + "/" + std::to_string(n + 1) + "]");
         EXPECT_EQ(boxes[static_cast<std::size_t>(r)].text, "Kan inte öppna filen \"" + c.path + "\": " + c.reason);
@@ -177,7 +177,7 @@ TEST_F(HostileFilesTest, KernelFileThatWaitsForDataIsNotWaitedFor)
     const std::string kmsg = "/proc/kmsg";
     if (::access(kmsg.c_str(), R_OK) != 0)
         GTEST_SKIP() << kmsg << " cannot be read here";
-    const std::string good = skriv("film.mpg", mpegOf(4000));
+    const std::string good = write("film.mpg", mpegOf(4000));
     fs::create_directories(prefix());
     fs::create_symlink(kmsg, prefix() + "/system.reg");
 
@@ -206,13 +206,61 @@ TEST_F(HostileFilesTest, KernelFileThatWaitsForDataIsNotWaitedFor)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the start or the batch went wrong";
 }
 
+// Kernel files that state the size 0 give data all the same, some without
+// end (/proc/self/pagemap): they are refused once they give data, as no film.
+// Files of /sys state a size and end where it says. In a child that an alarm
+// ends, so that reading without end fails the test.
+TEST_F(HostileFilesTest, KernelFilesOfSizeZeroAreRefusedAndSysFilesEnd)
+{
+    std::string sysFile;
+    for (const char* candidate : {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/power/state",
+                                  "/sys/kernel/uevent_seqnum", "/sys/devices/system/cpu/online"})
+        if (::access(candidate, R_OK) == 0 && fs::file_size(candidate) > 0) {
+            sysFile = candidate;
+            break;
+        }
+    const std::string empty = write("tom.mpg", "");
+    form();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);
+        std::vector<std::string> files = {"/proc/self/pagemap", "/proc/self/status", empty};
+        if (!sysFile.empty())
+            files.push_back(sysFile);
+        batch(files);
+        const TAviForm& f = *form_;
+        const auto& boxes = headless::messageBoxes();
+        bool ok = boxes.size() == 2 && f.FilmLista.rowCount() == static_cast<int>(files.size());
+        for (std::size_t k = 0; ok && k < 2; ++k)
+            ok = boxes[k].text == "Kan inte läsa filen \"" + files[k] +
+                                      "\": filen anger storleken 0 men ger data (en av systemets filer)" &&
+                 f.FilmLista.subItem(static_cast<int>(k), 1) == "Kan inte läsas";
+        // An empty file is no kernel file.
+        ok = ok && f.FilmLista.subItem(2, 0) == "0 bytes" && f.FilmLista.subItem(2, 1).empty();
+        if (ok && !sysFile.empty())
+            ok = f.FilmLista.subItem(3, 0).ends_with(" KB") && f.FilmLista.subItem(3, 1) == "Okänd";
+        if (!ok) {
+            for (const auto& box : boxes)
+                std::fprintf(stderr, "message: %s\n", box.text.c_str());
+            for (int r = 0; r < f.FilmLista.rowCount(); ++r)
+                std::fprintf(stderr, "row: %s | %s\n", f.FilmLista.subItem(r, 0).c_str(), f.FilmLista.subItem(r, 1).c_str());
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "read without end until signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the rows or the messages went wrong";
+}
+
 TEST_F(HostileFilesTest, FilmThatShrinksOrGrowsWhileScannedEndsWithASaneRow)
 {
     TAviForm& f = form();
     // Larger than one read of the scanner, so that it reads on after the change.
     const std::string stream = mpegOf(3u << 20);
-    const std::string path = skriv("film.mpg", stream);
-    const std::string after = skriv("sist.mp3", "ID3\x03");
+    const std::string path = write("film.mpg", stream);
+    const std::string after = write("sist.mp3", "ID3\x03");
 
     batch({path});
     const int whole = seconds(f.FilmLista.subItem(0, 3));
@@ -330,17 +378,17 @@ TEST_F(HostileFilesTest, ReadThatFailsInTheMiddleEndsTheScanAndTheBatchGoesOn)
     TAviForm& f = form();
     // An AVI whose size chain leads to its second stream's format at 4000,
     // past the head that the file check and the reader read first.
-    std::string avi = avibuilder::bygg({});
+    std::string avi = avibuilder::build({});
     avi.resize(6000, '\0');
     const auto* b = reinterpret_cast<const std::uint8_t*>(avi.data());
     const std::int32_t a = LasLE32(b, 28);
     const std::int32_t strl = LasLE32(b, a + 36);
     avibuilder::Avi far;
-    far.strhStorlek = static_cast<std::uint32_t>(4000 - 68 - a - strl);
+    far.strhSize = static_cast<std::uint32_t>(4000 - 68 - a - strl);
     far.moviBytes = 6000;
-    const std::string aviPath = skriv("film.avi", avibuilder::bygg(far));
-    const std::string mpegPath = skriv("film.mpg", mpegOf(200000));
-    const std::string after = skriv("sist.mp3", "ID3\x03");
+    const std::string aviPath = write("film.avi", avibuilder::build(far));
+    const std::string mpegPath = write("film.mpg", mpegOf(200000));
+    const std::string after = write("sist.mp3", "ID3\x03");
 
     const struct {
         const char* what;
@@ -375,7 +423,7 @@ TEST_F(HostileFilesTest, ReadThatFailsInTheMiddleEndsTheScanAndTheBatchGoesOn)
         EXPECT_EQ(opens, 2 + (c.path == mpegPath ? 2 : 0) - (c.failingOpen == 1 ? 1 : 0));
         EXPECT_TRUE(closed);
         ASSERT_EQ(f.FilmLista.rowCount(), 3);
-        EXPECT_EQ(underposter(0), c.row);
+        EXPECT_EQ(subItems(0), c.row);
         const auto& boxes = headless::messageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Klippvy [1/3]");

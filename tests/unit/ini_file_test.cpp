@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ascii_case.h"
-#include "platform/error.h"
-#include "platform/file_stream.h"
-#include "platform/ini_file.h"
+#include "platform/base/ascii_case.h"
+#include "platform/base/error.h"
+#include "platform/base/file_stream.h"
+#include "platform/base/ini_file.h"
 #include "test_support.h"
 
 using namespace std::string_literals;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
-#include "platform/application.h"
-#include "platform/headless/headless.h"
+#include "platform/front/application.h"
+#include "platform/ui/headless/headless.h"
 
 using platform::MessageResult;
 namespace headless = platform::headless;

@@ -13,74 +13,74 @@
 #include "inspect/film_info.h"
 #include "inspect/number_format.h"
 
-namespace mpegreferens {
+namespace mpegreference {
 
 using Bytes = std::vector<std::uint8_t>;
 
 // What happens inside the n-th processing of pending events (from 1).
-struct Handelse {
-    int anrop;
-    enum { Escape, AvmarkeraCmpeg, Vaxer } vad;
-    Bytes mer{};  // Vaxer: the bytes written to the end of the film
+struct Event {
+    int calls;
+    enum { Escape, UntickCmpeg, Grows } what;
+    Bytes more{};  // Grows: the bytes written to the end of the film
 };
 
-struct Utfall {
+struct Outcome {
     TFilmInfo info;
-    std::array<std::string, 6> rad;
-    std::vector<std::int64_t> matare;   // gauge progress at each event round
-    std::vector<std::string> langd;     // sub-item 3 at each event round
-    bool fel = false;                   // the scan ended by a read error
+    std::array<std::string, 6> row;
+    std::vector<std::int64_t> feeds;   // gauge progress at each event round
+    std::vector<std::string> length;     // sub-item 3 at each event round
+    bool error = false;                   // the scan ended by a read error
 };
 
 // The scan step by step, one 512-byte read per block, as plainly as it can
 // be written. A read error ends it like an abort and is reported. Pending
-// events are processed after every `rundor`-th block.
-inline Utfall referens(Bytes data, bool cmpeg, std::vector<Handelse> handelser = {}, std::int64_t fel = -1,
-                       int rundor = 1)
+// events are processed after every `rounds`-th block.
+inline Outcome reference(Bytes data, bool cmpeg, std::vector<Event> events = {}, std::int64_t error = -1,
+                       int rounds = 1)
 {
-    static const double frekvens[16] = {0, 23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 0, 0, 0, 0, 0, 0, 0};
-    const auto giltig = [](int v, int multipel) { return v >= 16 && v <= 2048 && v % multipel == 0; };
+    static const double rates[16] = {0, 23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 0, 0, 0, 0, 0, 0, 0};
+    const auto valid = [](int v, int multiple) { return v >= 16 && v <= 2048 && v % multiple == 0; };
 
-    Utfall u;
+    Outcome u;
     TFilmInfo& info = u.info;
-    u.rad = {"-", "Kollar...", "", "", "", ""};
-    bool avbryt = false;
+    u.row = {"-", "Kollar...", "", "", "", ""};
+    bool abort = false;
     info.Codec = "Okänd";
     info.Frames = 0;
-    bool hittad = false;
-    int anrop = 0;
-    int lasta = 0; // blocks read
+    bool found = false;
+    int calls = 0;
+    int read = 0; // blocks read
     std::int64_t pos = 0;
     std::uint8_t block[512];
     int got;
     do {
         got = static_cast<int>(std::min<std::int64_t>(512, static_cast<std::int64_t>(data.size()) - pos));
-        if (fel >= 0 && pos <= fel && fel < pos + got) {
-            u.fel = true;
+        if (error >= 0 && pos <= error && error < pos + got) {
+            u.error = true;
             break;
         }
         if (got > 0)
             std::memcpy(block, data.data() + pos, static_cast<std::size_t>(got));
         pos += got;
-        const std::int64_t matare = pos;
+        const std::int64_t feeds = pos;
         if (got >= 7) {
             int p = 0;
             while (p < got - 12) {
                 int step = 0;
                 const std::uint32_t code = LasBE32(block, p);
-                if (code == 0x1B3 && !hittad) {
+                if (code == 0x1B3 && !found) {
                     if (block[p + 10] & 0x20) {
                         info.Bredd = block[p + 4] * 16 + (block[p + 5] >> 4);
                         info.Hojd = (block[p + 5] & 0x0F) * 256 + block[p + 6];
-                        if (giltig(info.Bredd, 16) && giltig(info.Hojd, 8)) {
-                            info.Fps = frekvens[block[p + 7] & 0x0F];
+                        if (valid(info.Bredd, 16) && valid(info.Hojd, 8)) {
+                            info.Fps = rates[block[p + 7] & 0x0F];
                             if (info.Fps != 0) {
                                 info.Codec = "MPEG Video";
-                                u.rad[1] = "MPEG Video";
-                                u.rad[2] = std::to_string(info.Bredd) + " X " + std::to_string(info.Hojd);
-                                u.rad[4] = FormatFps(info.Fps);
-                                u.rad[3] = "Kollar...";
-                                hittad = true;
+                                u.row[1] = "MPEG Video";
+                                u.row[2] = std::to_string(info.Bredd) + " X " + std::to_string(info.Hojd);
+                                u.row[4] = FormatFps(info.Fps);
+                                u.row[3] = "Kollar...";
+                                found = true;
                                 step += 12;
                             }
                         } else {
@@ -98,52 +98,52 @@ inline Utfall referens(Bytes data, bool cmpeg, std::vector<Handelse> handelser =
                     p += 3;
                 else
                     p += 1;
-                if (avbryt || (hittad && !cmpeg))
+                if (abort || (found && !cmpeg))
                     break;
             }
-            if (avbryt)
+            if (abort)
                 break;
-            if (hittad && !cmpeg)
+            if (found && !cmpeg)
                 break;
-            if (hittad) {
+            if (found) {
                 info.Langd = static_cast<std::int32_t>(info.Frames / info.Fps);
-                if (u.rad[3] != SekTillTid(info.Langd))
-                    u.rad[3] = SekTillTid(info.Langd);
+                if (u.row[3] != SekTillTid(info.Langd))
+                    u.row[3] = SekTillTid(info.Langd);
             }
         }
-        if (++lasta % rundor == 0) {
-            ++anrop;
-            for (const Handelse& h : handelser) {
-                if (h.anrop != anrop)
+        if (++read % rounds == 0) {
+            ++calls;
+            for (const Event& h : events) {
+                if (h.calls != calls)
                     continue;
-                if (h.vad == Handelse::Escape)
-                    avbryt = true;
-                else if (h.vad == Handelse::AvmarkeraCmpeg)
+                if (h.what == Event::Escape)
+                    abort = true;
+                else if (h.what == Event::UntickCmpeg)
                     cmpeg = false;
                 else
-                    data.insert(data.end(), h.mer.begin(), h.mer.end());
+                    data.insert(data.end(), h.more.begin(), h.more.end());
             }
-            u.matare.push_back(matare);
-            u.langd.push_back(u.rad[3]);
+            u.feeds.push_back(feeds);
+            u.length.push_back(u.row[3]);
         }
         if (got == 512 && block[509] == 0 && block[510] == 0 && block[511] == 0)
             pos -= 3;
     } while (got != 0);
 
-    if (hittad && !avbryt && !u.fel) {
+    if (found && !abort && !u.error) {
         info.Langd = static_cast<std::int32_t>(info.Frames / info.Fps);
-        u.rad[3] = "";
+        u.row[3] = "";
     }
-    if (avbryt || u.fel) {
-        if (!hittad)
+    if (abort || u.error) {
+        if (!found)
             info.Codec = "Okänd [Avbruten kontroll]";
-        u.rad[3] = "Avbruten";
+        u.row[3] = "Avbruten";
         info.Langd = 0;
     }
-    if (u.fel)
-        u.rad[1] = info.Codec;
+    if (u.error)
+        u.row[1] = info.Codec;
     return u;
 }
 
 
-} // namespace mpegreferens
+} // namespace mpegreference

@@ -20,58 +20,58 @@
 #include "inspect/number_format.h"
 #include "scan_runner.h"
 #include "mpeg_reference.h"
-#include "platform/error.h"
-#include "platform/file_stream.h"
-#include "platform/headless/headless.h"
+#include "platform/base/error.h"
+#include "platform/base/file_stream.h"
+#include "platform/ui/headless/headless.h"
 
 namespace headless = platform::headless;
-using mpegreferens::Bytes;
-using mpegreferens::Handelse;
-using mpegreferens::referens;
-using mpegreferens::Utfall;
+using mpegreference::Bytes;
+using mpegreference::Event;
+using mpegreference::reference;
+using mpegreference::Outcome;
 
 namespace {
 
-const std::string kRubrikUnderSkanning =
+const std::string kCaptionDuringScan =
     "Klippvy 0.2 Avbryt kontrollen på den aktuella filen med ESCape-tangenten!";
 
 // ---- Streams built byte by byte ----
 
-struct Huvud {
-    int bredd = 720;
-    int hojd = 576;
-    int kod = 3;
-    bool markor = true;
+struct SequenceHeader {
+    int width = 720;
+    int height = 576;
+    int code = 3;
+    bool markers = true;
 };
 
-void sekvenshuvud(Bytes& b, Huvud h)
+void sequenceHeader(Bytes& b, SequenceHeader h)
 {
     const std::uint8_t bytes[12] = {
         0x00, 0x00, 0x01, 0xB3,
-        std::uint8_t(h.bredd >> 4),
-        std::uint8_t((h.bredd & 0x0F) << 4 | (h.hojd >> 8 & 0x0F)),
-        std::uint8_t(h.hojd & 0xFF),
-        std::uint8_t(0x10 | h.kod),         // aspect ratio 1, rate code
+        std::uint8_t(h.width >> 4),
+        std::uint8_t((h.width & 0x0F) << 4 | (h.height >> 8 & 0x0F)),
+        std::uint8_t(h.height & 0xFF),
+        std::uint8_t(0x10 | h.code),         // aspect ratio 1, rate code
         0x12, 0x34,                         // bit rate
-        std::uint8_t(h.markor ? 0xE5 : 0xC5), // bit rate low bits, marker 0x20, buffer size
+        std::uint8_t(h.markers ? 0xE5 : 0xC5), // bit rate low bits, marker 0x20, buffer size
         0x80,
     };
     b.insert(b.end(), bytes, bytes + 12);
 }
 
-void bild(Bytes& b)
+void picture(Bytes& b)
 {
     const std::uint8_t bytes[8] = {0x00, 0x00, 0x01, 0x00, 0x0F, 0xFF, 0xF8, 0x00};
     b.insert(b.end(), bytes, bytes + 8);
 }
 
-void fyll(Bytes& b, std::size_t n, std::uint8_t v = 0xFF)
+void fill(Bytes& b, std::size_t n, std::uint8_t v = 0xFF)
 {
     b.insert(b.end(), n, v);
 }
 
 // Fills with 0xFF up to the file position pos.
-void fyllTill(Bytes& b, std::size_t pos)
+void fillTo(Bytes& b, std::size_t pos)
 {
     ASSERT_LE(b.size(), pos);
     b.resize(pos, 0xFF);
@@ -84,11 +84,11 @@ struct ReadCounts {
     std::atomic<int> atPositions{0}; // reads at a position, by helper threads
 };
 
-class MinnesFil final : public platform::FileSource {
+class MemoryFile final : public platform::FileSource {
 public:
-    MinnesFil(std::shared_ptr<const Bytes> data, std::int64_t fel, bool failsOnlyAtPositions,
+    MemoryFile(std::shared_ptr<const Bytes> data, std::int64_t error, bool failsOnlyAtPositions,
               std::shared_ptr<ReadCounts> counts)
-        : data_(std::move(data)), fel_(fel), failsOnlyAtPositions_(failsOnlyAtPositions), counts_(std::move(counts))
+        : data_(std::move(data)), error_(error), failsOnlyAtPositions_(failsOnlyAtPositions), counts_(std::move(counts))
     {
     }
     std::size_t read(void* buffer, std::size_t count) override
@@ -113,7 +113,7 @@ private:
     {
         const auto size = static_cast<std::int64_t>(data_->size());
         const std::int64_t end = std::min<std::int64_t>(from + static_cast<std::int64_t>(count), size);
-        if (mayFail && fel_ >= 0 && from <= fel_ && fel_ < end)
+        if (mayFail && error_ >= 0 && from <= error_ && error_ < end)
             throw platform::Error("Kan inte läsa filen: in- eller utmatningsfel");
         if (end <= from)
             return 0;
@@ -122,28 +122,28 @@ private:
     }
 
     std::shared_ptr<const Bytes> data_;
-    std::int64_t fel_;
+    std::int64_t error_;
     bool failsOnlyAtPositions_;
     std::shared_ptr<ReadCounts> counts_;
     std::atomic<std::int64_t> pos_{0};
 };
 
 // Every file opened while it lives reads `data`; a read that touches byte
-// `fel` fails (only a read at a position, by a helper thread, when
+// `error` fails (only a read at a position, by a helper thread, when
 // failsOnlyAtPositions).
-class MinnesFiler {
+class MemoryFiles {
 public:
-    explicit MinnesFiler(const Bytes& data, std::int64_t fel = -1, bool failsOnlyAtPositions = false)
+    explicit MemoryFiles(const Bytes& data, std::int64_t error = -1, bool failsOnlyAtPositions = false)
     {
         auto shared = std::make_shared<const Bytes>(data);
         auto counts = counts_;
-        platform::setFileOpenerForTesting([shared, fel, failsOnlyAtPositions, counts](const std::string&) {
-            return std::make_unique<MinnesFil>(shared, fel, failsOnlyAtPositions, counts);
+        platform::setFileOpenerForTesting([shared, error, failsOnlyAtPositions, counts](const std::string&) {
+            return std::make_unique<MemoryFile>(shared, error, failsOnlyAtPositions, counts);
         });
     }
-    ~MinnesFiler() { platform::setFileOpenerForTesting({}); }
-    MinnesFiler(const MinnesFiler&) = delete;
-    MinnesFiler& operator=(const MinnesFiler&) = delete;
+    ~MemoryFiles() { platform::setFileOpenerForTesting({}); }
+    MemoryFiles(const MemoryFiles&) = delete;
+    MemoryFiles& operator=(const MemoryFiles&) = delete;
     int readsAtPositions() const { return counts_->atPositions; }
 
 private:
@@ -175,18 +175,18 @@ std::string describe(const HelperSetting& h)
 
 // ---- What a scan shows ----
 
-void jamfor(const Utfall& a, const Utfall& b, const std::string& namn)
+void compare(const Outcome& a, const Outcome& b, const std::string& name)
 {
-    EXPECT_EQ(a.info.Codec, b.info.Codec) << namn;
-    EXPECT_EQ(a.info.Bredd, b.info.Bredd) << namn;
-    EXPECT_EQ(a.info.Hojd, b.info.Hojd) << namn;
-    EXPECT_EQ(a.info.Fps, b.info.Fps) << namn;
-    EXPECT_EQ(a.info.Frames, b.info.Frames) << namn;
-    EXPECT_EQ(a.info.Langd, b.info.Langd) << namn;
-    EXPECT_EQ(a.rad, b.rad) << namn;
-    EXPECT_EQ(a.matare, b.matare) << namn;
-    EXPECT_EQ(a.langd, b.langd) << namn;
-    EXPECT_EQ(a.fel, b.fel) << namn;
+    EXPECT_EQ(a.info.Codec, b.info.Codec) << name;
+    EXPECT_EQ(a.info.Bredd, b.info.Bredd) << name;
+    EXPECT_EQ(a.info.Hojd, b.info.Hojd) << name;
+    EXPECT_EQ(a.info.Fps, b.info.Fps) << name;
+    EXPECT_EQ(a.info.Frames, b.info.Frames) << name;
+    EXPECT_EQ(a.info.Langd, b.info.Langd) << name;
+    EXPECT_EQ(a.row, b.row) << name;
+    EXPECT_EQ(a.feeds, b.feeds) << name;
+    EXPECT_EQ(a.length, b.length) << name;
+    EXPECT_EQ(a.error, b.error) << name;
 }
 
 } // namespace
@@ -203,62 +203,62 @@ protected:
         platform::setFileOpenerForTesting({});
     }
 
-    std::string skriv(const Bytes& data, const std::string& namn = "film.mpg")
+    std::string write(const Bytes& data, const std::string& name = "film.mpg")
     {
-        const std::string path = dir().file(namn);
+        const std::string path = dir().file(name);
         testsupport::writeFile(path, std::string(data.begin(), data.end()));
         return path;
     }
 
     // Runs the scanner on the file at path, recording what each event round
     // sees; the events are injected as the user's key presses and clicks.
-    Utfall skanna(const std::string& path, bool cmpeg = true, const std::vector<Handelse>& handelser = {})
+    Outcome scan(const std::string& path, bool cmpeg = true, const std::vector<Event>& events = {})
     {
         TAviForm& f = *form_;
         headless::reset();
         f.CMPEG.setChecked(cmpeg);
-        for (const Handelse& h : handelser) {
-            headless::atProcessMessagesCall(h.anrop, [&f, h, path] {
-                if (h.vad == Handelse::Escape) {
+        for (const Event& h : events) {
+            headless::atProcessMessagesCall(h.calls, [&f, h, path] {
+                if (h.what == Event::Escape) {
                     f.userKeyDown(platform::keys::Escape);
-                } else if (h.vad == Handelse::AvmarkeraCmpeg) {
+                } else if (h.what == Event::UntickCmpeg) {
                     f.CMPEG.setChecked(false);
                 } else {
                     std::FILE* ut = std::fopen(path.c_str(), "ab");
                     ASSERT_NE(ut, nullptr);
-                    std::fwrite(h.mer.data(), 1, h.mer.size(), ut);
+                    std::fwrite(h.more.data(), 1, h.more.size(), ut);
                     std::fclose(ut);
                 }
             });
         }
-        Utfall u;
-        int rad = -1;
+        Outcome u;
+        int row = -1;
         headless::setProcessMessagesHook([&] {
-            u.matare.push_back(f.Status.progress());
-            u.langd.push_back(f.FilmLista.subItem(rad, 3));
+            u.feeds.push_back(f.Status.progress());
+            u.length.push_back(f.FilmLista.subItem(row, 3));
         });
-        rad = f.FilmLista.addRow(path);
-        f.FilmLista.addSubItem(rad, "-");
-        f.FilmLista.addSubItem(rad, "Kollar...");
+        row = f.FilmLista.addRow(path);
+        f.FilmLista.addSubItem(row, "-");
+        f.FilmLista.addSubItem(row, "Kollar...");
         for (int k = 2; k < 6; ++k)
-            f.FilmLista.addSubItem(rad, {});
+            f.FilmLista.addSubItem(row, {});
         u.info.FilNamn = path;
         try {
-            f.KollaMPEG(path, rad, u.info);
+            f.KollaMPEG(path, row, u.info);
         } catch (const platform::Error&) {
-            u.fel = true;
+            u.error = true;
         }
         for (int k = 0; k < 6; ++k)
-            u.rad[static_cast<std::size_t>(k)] = f.FilmLista.subItem(rad, k);
+            u.row[static_cast<std::size_t>(k)] = f.FilmLista.subItem(row, k);
         headless::setProcessMessagesHook({});
         u.info.FilNamn.clear();
         expectAtRest();
         return u;
     }
 
-    Utfall skanna(const Bytes& data, bool cmpeg = true, const std::vector<Handelse>& handelser = {})
+    Outcome scan(const Bytes& data, bool cmpeg = true, const std::vector<Event>& events = {})
     {
-        return skanna(skriv(data), cmpeg, handelser);
+        return scan(write(data), cmpeg, events);
     }
 
     void expectAtRest()
@@ -274,47 +274,47 @@ protected:
 
 TEST(MpegScanner, SizeAndRateTables)
 {
-    const std::tuple<int, int, int> storlekar[] = {
+    const std::tuple<int, int, int> sizes[] = {
         {720, 576, 3}, {16, 16, 3},    {2048, 2048, 3}, {0, 576, 2},   {720, 0, 1},
         {2064, 576, 2}, {720, 8, 1},   {17, 33, 0},     {-16, 16, 2},  {4096, 4080, 0},
         // Heights go by eights, so 1080-line pictures are taken; widths by sixteens.
         {1920, 1080, 3}, {1440, 1080, 3}, {1928, 1080, 2}, {720, 1084, 1}, {720, 2056, 1}, {720, 24, 3},
     };
-    for (const auto& [w, h, r] : storlekar)
+    for (const auto& [w, h, r] : sizes)
         EXPECT_EQ(GiltigStorlek(w, h), r) << w << " x " << h;
 
-    const double frekvens[16] = {0, 23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 0, 0, 0, 0, 0, 0, 0};
-    for (int kod = 0; kod < 16; ++kod)
-        EXPECT_EQ(Bildfrekvens(kod), frekvens[kod]) << kod;
+    const double rates[16] = {0, 23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 0, 0, 0, 0, 0, 0, 0};
+    for (int code = 0; code < 16; ++code)
+        EXPECT_EQ(Bildfrekvens(code), rates[code]) << code;
 }
 
 TEST_F(MpegScannerTest, ValidHeaderGivesSizeRateAndRow)
 {
     Bytes b;
-    sekvenshuvud(b, {});
+    sequenceHeader(b, {});
     for (int i = 0; i < 10; ++i) {
-        fyll(b, 40);
-        bild(b);
+        fill(b, 40);
+        picture(b);
     }
-    fyll(b, 100);
-    const std::string path = skriv(b);
+    fill(b, 100);
+    const std::string path = write(b);
 
-    std::vector<std::string> rubriker;
+    std::vector<std::string> captions;
     std::vector<bool> text;
     headless::setProcessMessagesHook([&] {
-        rubriker.push_back(form_->caption());
+        captions.push_back(form_->caption());
         text.push_back(form_->Status.showText());
     });
-    const MpegSkanning s = KorMpegSkanning(*form_, path);
+    const MpegScan s = runMpegScan(*form_, path);
     EXPECT_EQ(s.info.Codec, "MPEG Video");
     EXPECT_EQ(s.info.Bredd, 720);
     EXPECT_EQ(s.info.Hojd, 576);
     EXPECT_EQ(s.info.Fps, 25.0);
     EXPECT_EQ(s.info.Frames, 10);
     EXPECT_EQ(s.info.Langd, 0);
-    EXPECT_EQ(s.underposter, (std::vector<std::string>{"-", "MPEG Video", "720 X 576", "", "25.000", ""}));
+    EXPECT_EQ(s.subItems, (std::vector<std::string>{"-", "MPEG Video", "720 X 576", "", "25.000", ""}));
     // Blocks of 512 and 80 bytes, then the read at the end.
-    EXPECT_EQ(rubriker, std::vector<std::string>(3, kRubrikUnderSkanning));
+    EXPECT_EQ(captions, std::vector<std::string>(3, kCaptionDuringScan));
     EXPECT_EQ(text, std::vector<bool>(3, true));
     EXPECT_EQ(form_->Status.maxValue(), static_cast<std::int64_t>(b.size()));
     expectAtRest();
@@ -323,12 +323,12 @@ TEST_F(MpegScannerTest, ValidHeaderGivesSizeRateAndRow)
 TEST_F(MpegScannerTest, HeadersThatAreNotTaken)
 {
     struct Case {
-        const char* namn;
-        std::vector<Huvud> huvuden;
+        const char* name;
+        std::vector<SequenceHeader> headers;
         std::string codec;
-        int bredd, hojd;
+        int width, height;
         double fps;
-        std::string upplosning;
+        std::string resolution;
     };
     const Case cases[] = {
         {"rate code 0, then a valid header", {{352, 240, 0}, {352, 240, 1}}, "MPEG Video", 352, 240, 23.976, "352 X 240"},
@@ -346,19 +346,19 @@ TEST_F(MpegScannerTest, HeadersThatAreNotTaken)
     };
     for (const Case& c : cases) {
         Bytes b;
-        for (const Huvud& h : c.huvuden) {
-            sekvenshuvud(b, h);
-            fyll(b, 20);
+        for (const SequenceHeader& h : c.headers) {
+            sequenceHeader(b, h);
+            fill(b, 20);
         }
-        fyll(b, 40);
-        const Utfall u = skanna(b);
-        EXPECT_EQ(u.info.Codec, c.codec) << c.namn;
-        EXPECT_EQ(u.info.Bredd, c.bredd) << c.namn;
-        EXPECT_EQ(u.info.Hojd, c.hojd) << c.namn;
-        EXPECT_EQ(u.info.Fps, c.fps) << c.namn;
-        EXPECT_EQ(u.rad[1], c.codec == "MPEG Video" ? "MPEG Video" : "Kollar...") << c.namn;
-        EXPECT_EQ(u.rad[2], c.upplosning) << c.namn;
-        jamfor(u, referens(b, true), c.namn);
+        fill(b, 40);
+        const Outcome u = scan(b);
+        EXPECT_EQ(u.info.Codec, c.codec) << c.name;
+        EXPECT_EQ(u.info.Bredd, c.width) << c.name;
+        EXPECT_EQ(u.info.Hojd, c.height) << c.name;
+        EXPECT_EQ(u.info.Fps, c.fps) << c.name;
+        EXPECT_EQ(u.row[1], c.codec == "MPEG Video" ? "MPEG Video" : "Kollar...") << c.name;
+        EXPECT_EQ(u.row[2], c.resolution) << c.name;
+        compare(u, reference(b, true), c.name);
     }
 }
 
@@ -366,68 +366,68 @@ TEST_F(MpegScannerTest, PicturesGiveTheRunningTime)
 {
     // 25 pictures in each 512-byte block, none in a block's untested tail.
     Bytes b;
-    sekvenshuvud(b, {720, 576, 3});
-    int bilder = 0;
-    for (std::size_t block = 0; bilder < 2500; ++block) {
-        for (std::size_t off = 20; off < 500 && bilder < 2500; off += 20, ++bilder) {
-            fyllTill(b, block * 512 + off);
-            bild(b);
+    sequenceHeader(b, {720, 576, 3});
+    int pictures = 0;
+    for (std::size_t block = 0; pictures < 2500; ++block) {
+        for (std::size_t off = 20; off < 500 && pictures < 2500; off += 20, ++pictures) {
+            fillTo(b, block * 512 + off);
+            picture(b);
         }
-        fyll(b, 512 - b.size() % 512);
+        fill(b, 512 - b.size() % 512);
     }
-    const Utfall u = skanna(b);
+    const Outcome u = scan(b);
     EXPECT_EQ(u.info.Frames, 2500);
     EXPECT_EQ(u.info.Langd, 100);
-    EXPECT_EQ(u.rad[3], "");
+    EXPECT_EQ(u.row[3], "");
     // The length column grew while the scan ran.
-    EXPECT_EQ(u.langd.front(), "00:00:00");
-    EXPECT_EQ(u.langd[u.langd.size() - 2], "00:01:40");
-    EXPECT_NE(std::find(u.langd.begin(), u.langd.end(), "00:00:50"), u.langd.end());
-    jamfor(u, referens(b, true), "2500 pictures");
+    EXPECT_EQ(u.length.front(), "00:00:00");
+    EXPECT_EQ(u.length[u.length.size() - 2], "00:01:40");
+    EXPECT_NE(std::find(u.length.begin(), u.length.end(), "00:00:50"), u.length.end());
+    compare(u, reference(b, true), "2500 pictures");
 }
 
 TEST_F(MpegScannerTest, OptionUntickedStopsAtTheFirstHeader)
 {
     Bytes b;
-    fyll(b, 600);
-    bild(b); // counted: it comes before the header
-    fyllTill(b, 1024 + 100);
-    sekvenshuvud(b, {352, 288, 3});
-    bild(b); // same block, after the header: not reached
-    fyll(b, 3000);
-    bild(b);
-    fyll(b, 100);
-    const Utfall u = skanna(b, false);
+    fill(b, 600);
+    picture(b); // counted: it comes before the header
+    fillTo(b, 1024 + 100);
+    sequenceHeader(b, {352, 288, 3});
+    picture(b); // same block, after the header: not reached
+    fill(b, 3000);
+    picture(b);
+    fill(b, 100);
+    const Outcome u = scan(b, false);
     EXPECT_EQ(u.info.Codec, "MPEG Video");
     EXPECT_EQ(u.info.Frames, 1);
     EXPECT_EQ(u.info.Langd, 0);
-    EXPECT_EQ(u.rad[3], "");
+    EXPECT_EQ(u.row[3], "");
     // Two blocks with events after them; the third holds the header.
-    EXPECT_EQ(u.matare, (std::vector<std::int64_t>{512, 1024}));
-    jamfor(u, referens(b, false), "unticked");
+    EXPECT_EQ(u.feeds, (std::vector<std::int64_t>{512, 1024}));
+    compare(u, reference(b, false), "unticked");
 }
 
 TEST_F(MpegScannerTest, ShortAndEmptyFiles)
 {
-    const Utfall kort = skanna(Bytes{0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02});
+    const Outcome kort = scan(Bytes{0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02});
     EXPECT_EQ(kort.info.Codec, "Okänd");
-    EXPECT_EQ(kort.rad[1], "Kollar...");
-    EXPECT_EQ(kort.matare, (std::vector<std::int64_t>{6, 6}));
-    jamfor(kort, referens(Bytes{0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02}, true), "six bytes");
+    EXPECT_EQ(kort.row[1], "Kollar...");
+    EXPECT_EQ(kort.feeds, (std::vector<std::int64_t>{6, 6}));
+    compare(kort, reference(Bytes{0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02}, true), "six bytes");
     // The reference itself must cope with a film of no bytes at all.
-    jamfor(skanna(Bytes{}), referens(Bytes{}, true), "no bytes");
+    compare(scan(Bytes{}), reference(Bytes{}, true), "no bytes");
 
-    std::vector<std::string> rubriker;
+    std::vector<std::string> captions;
     std::vector<bool> text;
     headless::reset();
     headless::setProcessMessagesHook([&] {
-        rubriker.push_back(form_->caption());
+        captions.push_back(form_->caption());
         text.push_back(form_->Status.showText());
     });
     form_->Status.setMaxValue(500);
-    const MpegSkanning tom = KorMpegSkanning(*form_, skriv({}, "tom.mpg"));
-    EXPECT_EQ(tom.info.Codec, "Okänd");
-    EXPECT_EQ(rubriker, (std::vector<std::string>{"Klippvy 0.2"}));
+    const MpegScan emptyFilm = runMpegScan(*form_, write({}, "tom.mpg"));
+    EXPECT_EQ(emptyFilm.info.Codec, "Okänd");
+    EXPECT_EQ(captions, (std::vector<std::string>{"Klippvy 0.2"}));
     EXPECT_EQ(text, (std::vector<bool>{false}));
     EXPECT_EQ(form_->Status.maxValue(), 500);
     EXPECT_EQ(headless::processMessagesCalls(), 1);
@@ -437,50 +437,50 @@ TEST_F(MpegScannerTest, ShortAndEmptyFiles)
 TEST_F(MpegScannerTest, EscapeEndsTheScan)
 {
     Bytes b;
-    fyll(b, 2000);
-    bild(b);
-    fyllTill(b, 4096 + 64);
-    sekvenshuvud(b, {});
-    fyll(b, 100);
-    bild(b);
-    fyll(b, 8000);
+    fill(b, 2000);
+    picture(b);
+    fillTo(b, 4096 + 64);
+    sequenceHeader(b, {});
+    fill(b, 100);
+    picture(b);
+    fill(b, 8000);
 
-    const Utfall fore = skanna(b, true, {{2, Handelse::Escape}});
+    const Outcome fore = scan(b, true, {{2, Event::Escape}});
     EXPECT_EQ(fore.info.Codec, "Okänd [Avbruten kontroll]");
-    EXPECT_EQ(fore.rad[3], "Avbruten");
+    EXPECT_EQ(fore.row[3], "Avbruten");
     EXPECT_EQ(fore.info.Langd, 0);
     // The block read after the key press is looked at, position 0 only.
-    EXPECT_EQ(fore.matare, (std::vector<std::int64_t>{512, 1024}));
-    jamfor(fore, referens(b, true, {{2, Handelse::Escape}}), "escape before the header");
+    EXPECT_EQ(fore.feeds, (std::vector<std::int64_t>{512, 1024}));
+    compare(fore, reference(b, true, {{2, Event::Escape}}), "escape before the header");
 
-    const Utfall efter = skanna(b, true, {{10, Handelse::Escape}});
-    EXPECT_EQ(efter.info.Codec, "MPEG Video");
-    EXPECT_EQ(efter.rad[1], "MPEG Video");
-    EXPECT_EQ(efter.rad[3], "Avbruten");
-    EXPECT_EQ(efter.info.Langd, 0);
-    EXPECT_EQ(efter.info.Frames, 2);
-    jamfor(efter, referens(b, true, {{10, Handelse::Escape}}), "escape after the header");
+    const Outcome after = scan(b, true, {{10, Event::Escape}});
+    EXPECT_EQ(after.info.Codec, "MPEG Video");
+    EXPECT_EQ(after.row[1], "MPEG Video");
+    EXPECT_EQ(after.row[3], "Avbruten");
+    EXPECT_EQ(after.info.Langd, 0);
+    EXPECT_EQ(after.info.Frames, 2);
+    compare(after, reference(b, true, {{10, Event::Escape}}), "escape after the header");
 
     // Escape with no scan running is forgotten; the next scan is whole.
     form_->FormKeyDown(platform::keys::Escape);
     EXPECT_FALSE(form_->Avbryt);
-    const Utfall hel = skanna(b);
-    EXPECT_EQ(hel.rad[3], "");
-    EXPECT_EQ(hel.info.Frames, 2);
+    const Outcome whole = scan(b);
+    EXPECT_EQ(whole.row[3], "");
+    EXPECT_EQ(whole.info.Frames, 2);
 }
 
 TEST_F(MpegScannerTest, HeaderAtTheStartOfTheBlockAfterEscapeIsStillTaken)
 {
     Bytes b;
-    fyll(b, 512);
-    sekvenshuvud(b, {352, 576, 6});
-    fyll(b, 600);
-    const Utfall u = skanna(b, true, {{1, Handelse::Escape}});
+    fill(b, 512);
+    sequenceHeader(b, {352, 576, 6});
+    fill(b, 600);
+    const Outcome u = scan(b, true, {{1, Event::Escape}});
     EXPECT_EQ(u.info.Codec, "MPEG Video");
     EXPECT_EQ(u.info.Fps, 50.0);
-    EXPECT_EQ(u.rad[2], "352 X 576");
-    EXPECT_EQ(u.rad[3], "Avbruten");
-    jamfor(u, referens(b, true, {{1, Handelse::Escape}}), "header after escape");
+    EXPECT_EQ(u.row[2], "352 X 576");
+    EXPECT_EQ(u.row[3], "Avbruten");
+    compare(u, reference(b, true, {{1, Event::Escape}}), "header after escape");
 }
 
 TEST_F(MpegScannerTest, FilmStillBeingWrittenIsReadAsItGrows)
@@ -489,80 +489,80 @@ TEST_F(MpegScannerTest, FilmStillBeingWrittenIsReadAsItGrows)
     // its old end is read again with what was written, so the later blocks
     // lie where 512-byte reads put them.
     Bytes b;
-    sekvenshuvud(b, {});
-    fyllTill(b, 600);
-    Bytes mer;
-    fyll(mer, 500);
-    bild(mer);
-    fyllTill(mer, 1000);
+    sequenceHeader(b, {});
+    fillTo(b, 600);
+    Bytes more;
+    fill(more, 500);
+    picture(more);
+    fillTo(more, 1000);
     struct Case {
-        std::size_t lasstorlek;
+        std::size_t readSize;
         HelperSetting helpers;
     };
     for (const Case c : {Case{0, kAlone}, Case{512, kAlone}, Case{4096, kAlone}, Case{0, {1, 512}}, Case{0, {2, 4096}}}) {
-        const std::size_t lasstorlek = c.lasstorlek;
-        setMpegReadSizeForTesting(lasstorlek);
+        const std::size_t readSize = c.readSize;
+        setMpegReadSizeForTesting(readSize);
         useHelpers(c.helpers);
-        const std::string namn = "reads of " + std::to_string(lasstorlek) + ", " + describe(c.helpers);
-        const std::vector<Handelse> vaxer = {{1, Handelse::Vaxer, mer}};
-        const Utfall u = skanna(b, true, vaxer);
-        EXPECT_EQ(u.matare, (std::vector<std::int64_t>{512, 1024, 1536, 1600, 1600})) << namn;
-        EXPECT_EQ(u.info.Frames, 1) << namn;
-        jamfor(u, referens(b, true, vaxer), namn);
+        const std::string name = "reads of " + std::to_string(readSize) + ", " + describe(c.helpers);
+        const std::vector<Event> grows = {{1, Event::Grows, more}};
+        const Outcome u = scan(b, true, grows);
+        EXPECT_EQ(u.feeds, (std::vector<std::int64_t>{512, 1024, 1536, 1600, 1600})) << name;
+        EXPECT_EQ(u.info.Frames, 1) << name;
+        compare(u, reference(b, true, grows), name);
     }
     setMpegReadSizeForTesting(0);
 }
 
 TEST_F(MpegScannerTest, UnopenableFileRunsOnlyTheClosingSteps)
 {
-    const std::filesystem::path mapp = dir().path() / "mapp.mpg";
-    std::filesystem::create_directory(mapp);
-    for (const std::string& path : {mapp.string(), dir().file("finns-inte.mpg")}) {
-        const Utfall u = skanna(path);
+    const std::filesystem::path folder = dir().path() / "mapp.mpg";
+    std::filesystem::create_directory(folder);
+    for (const std::string& path : {folder.string(), dir().file("finns-inte.mpg")}) {
+        const Outcome u = scan(path);
         EXPECT_EQ(u.info.Codec, "Okänd") << path;
-        EXPECT_EQ(u.rad[1], "Kollar...") << path;
-        EXPECT_EQ(u.rad[3], "") << path;
-        EXPECT_FALSE(u.fel) << path;
-        EXPECT_TRUE(u.matare.empty()) << path;
+        EXPECT_EQ(u.row[1], "Kollar...") << path;
+        EXPECT_EQ(u.row[3], "") << path;
+        EXPECT_FALSE(u.error) << path;
+        EXPECT_TRUE(u.feeds.empty()) << path;
     }
 }
 
 TEST_F(MpegScannerTest, ReadErrorEndsTheScanCleanlyAndIsReported)
 {
     Bytes b;
-    sekvenshuvud(b, {});
+    sequenceHeader(b, {});
     for (int i = 0; i < 400; ++i) {
-        fyll(b, 100);
-        bild(b);
+        fill(b, 100);
+        picture(b);
     }
     struct Case {
-        std::int64_t fel;
-        std::size_t lasstorlek;
+        std::int64_t error;
+        std::size_t readSize;
         HelperSetting helpers;
     };
     for (const Case c : {Case{20000, 0, kAlone}, Case{20000, 512, kAlone}, Case{20000, 5000, kAlone},
                          Case{3, 0, kAlone}, Case{511, 512, kAlone}, Case{20000, 0, {2, 4096}},
                          Case{3, 0, {1, 512}}, Case{511, 0, {3, 1536}}, Case{43000, 0, {2, 1536}}}) {
-        setMpegReadSizeForTesting(c.lasstorlek);
+        setMpegReadSizeForTesting(c.readSize);
         useHelpers(c.helpers);
-        Utfall u;
+        Outcome u;
         {
-            MinnesFiler filer(b, c.fel);
-            u = skanna("minne.mpg");
+            MemoryFiles files(b, c.error);
+            u = scan("minne.mpg");
         }
-        const std::string namn = "error at " + std::to_string(c.fel) + ", reads of " + std::to_string(c.lasstorlek) +
+        const std::string name = "error at " + std::to_string(c.error) + ", reads of " + std::to_string(c.readSize) +
                                  ", " + describe(c.helpers);
-        EXPECT_TRUE(u.fel) << namn;
-        EXPECT_EQ(u.rad[3], "Avbruten") << namn;
-        jamfor(u, referens(b, true, {}, c.fel), namn);
+        EXPECT_TRUE(u.error) << name;
+        EXPECT_EQ(u.row[3], "Avbruten") << name;
+        compare(u, reference(b, true, {}, c.error), name);
     }
     setMpegReadSizeForTesting(0);
     setMpegHelpersForTesting(0, 0, 0);
     // The next scan is not affected.
-    const Utfall hel = skanna(b);
-    EXPECT_FALSE(hel.fel);
-    EXPECT_EQ(hel.rad[3], "");
-    jamfor(hel, referens(b, true), "after the error");
+    const Outcome whole = scan(b);
+    EXPECT_FALSE(whole.error);
+    EXPECT_EQ(whole.row[3], "");
+    compare(whole, reference(b, true), "after the error");
 }
 
 // Helper threads read and search the film in chunks; a chunk they could not
@@ -571,37 +571,37 @@ TEST_F(MpegScannerTest, ReadErrorEndsTheScanCleanlyAndIsReported)
 TEST_F(MpegScannerTest, HelperThreadsReadAheadAndGiveWayOnFailureAndEscape)
 {
     Bytes b;
-    sekvenshuvud(b, {});
+    sequenceHeader(b, {});
     for (int i = 0; i < 4000; ++i) {
-        fyll(b, 250);
-        bild(b);
+        fill(b, 250);
+        picture(b);
     }
-    const Utfall hel = referens(b, true);
+    const Outcome whole = reference(b, true);
     for (const HelperSetting& h : kHelperSettings) {
         useHelpers(h);
-        for (const std::int64_t fel : {std::int64_t(-1), std::int64_t(0), std::int64_t(5000), std::int64_t(700000)}) {
-            const std::string namn = describe(h) + ", helpers fail at " + std::to_string(fel);
-            MinnesFiler filer(b, fel, true);
-            jamfor(skanna("minne.mpg"), hel, namn);
-            EXPECT_GT(filer.readsAtPositions(), 0) << namn;
+        for (const std::int64_t error : {std::int64_t(-1), std::int64_t(0), std::int64_t(5000), std::int64_t(700000)}) {
+            const std::string name = describe(h) + ", helpers fail at " + std::to_string(error);
+            MemoryFiles files(b, error, true);
+            compare(scan("minne.mpg"), whole, name);
+            EXPECT_GT(files.readsAtPositions(), 0) << name;
         }
     }
 
     // Chunks of 4 KiB in a film of a thousand: Escape in the second round.
     const HelperSetting small{3, 4096};
     useHelpers(small);
-    const std::vector<Handelse> escape{{2, Handelse::Escape}};
-    MinnesFiler filer(b);
-    jamfor(skanna("minne.mpg", true, escape), referens(b, true, escape), "escape");
-    EXPECT_GT(filer.readsAtPositions(), 0);
+    const std::vector<Event> escape{{2, Event::Escape}};
+    MemoryFiles files(b);
+    compare(scan("minne.mpg", true, escape), reference(b, true, escape), "escape");
+    EXPECT_GT(files.readsAtPositions(), 0);
     // At most a chunk ahead for each helper, and the two the walk holds.
-    EXPECT_LE(filer.readsAtPositions(), static_cast<int>(2 * small.helpers + 2));
+    EXPECT_LE(files.readsAtPositions(), static_cast<int>(2 * small.helpers + 2));
 }
 
 TEST_F(MpegScannerTest, GaugeCountsBeyondFourGigabytes)
 {
     // A file of 5 GiB of 0xFF bytes, left after two blocks by Escape.
-    class StorFil final : public platform::FileSource {
+    class LargeFile final : public platform::FileSource {
     public:
         std::size_t read(void* buffer, std::size_t count) override
         {
@@ -617,14 +617,14 @@ TEST_F(MpegScannerTest, GaugeCountsBeyondFourGigabytes)
     private:
         std::int64_t pos_ = 0;
     };
-    platform::setFileOpenerForTesting([](const std::string&) { return std::make_unique<StorFil>(); });
+    platform::setFileOpenerForTesting([](const std::string&) { return std::make_unique<LargeFile>(); });
     std::vector<std::int64_t> max;
     headless::reset();
     headless::atProcessMessagesCall(2, [this] { form_->FormKeyDown(platform::keys::Escape); });
     headless::setProcessMessagesHook([&] { max.push_back(form_->Status.maxValue()); });
-    const MpegSkanning s = KorMpegSkanning(*form_, "stor.mpg");
+    const MpegScan s = runMpegScan(*form_, "stor.mpg");
     EXPECT_EQ(max, (std::vector<std::int64_t>{std::int64_t(5) << 30, std::int64_t(5) << 30}));
-    EXPECT_EQ(s.underposter[3], "Avbruten");
+    EXPECT_EQ(s.subItems[3], "Avbruten");
     expectAtRest();
 }
 
@@ -632,128 +632,128 @@ TEST_F(MpegScannerTest, GaugeCountsBeyondFourGigabytes)
 
 namespace {
 
-struct Fall {
-    std::string namn;
+struct ConstructedCase {
+    std::string name;
     Bytes data;
 };
 
 // Streams crafted around the block edges: start codes across a boundary, in
 // a block's last twelve bytes, after three zero bytes at a block's end, back
 // to back, and inside the twelve bytes of a header.
-std::vector<Fall> konstrueradeFall()
+std::vector<ConstructedCase> constructedCases()
 {
-    std::vector<Fall> fall;
-    const auto lagg = [&](std::string namn, auto bygg) {
+    std::vector<ConstructedCase> constructed;
+    const auto add = [&](std::string name, auto build) {
         Bytes b;
-        bygg(b);
-        fall.push_back({std::move(namn), std::move(b)});
+        build(b);
+        constructed.push_back({std::move(name), std::move(b)});
     };
-    std::vector<std::size_t> ecken;
+    std::vector<std::size_t> corners;
     for (std::size_t off = 480; off < 520; ++off) {
-        ecken.push_back(off);
-        ecken.push_back(off + 512);
+        corners.push_back(off);
+        corners.push_back(off + 512);
     }
-    for (const std::size_t off : ecken) {
-        lagg("picture at " + std::to_string(off), [&](Bytes& b) {
-            sekvenshuvud(b, {});
-            fyllTill(b, off);
-            bild(b);
-            fyll(b, 700);
+    for (const std::size_t off : corners) {
+        add("picture at " + std::to_string(off), [&](Bytes& b) {
+            sequenceHeader(b, {});
+            fillTo(b, off);
+            picture(b);
+            fill(b, 700);
         });
-        lagg("header at " + std::to_string(off), [&](Bytes& b) {
-            bild(b);
-            fyllTill(b, off);
-            sekvenshuvud(b, {});
-            fyll(b, 700);
+        add("header at " + std::to_string(off), [&](Bytes& b) {
+            picture(b);
+            fillTo(b, off);
+            sequenceHeader(b, {});
+            fill(b, 700);
         });
-        lagg("zeros to 512 and code at " + std::to_string(off), [&](Bytes& b) {
-            sekvenshuvud(b, {});
-            fyllTill(b, off);
-            fyll(b, 512 > off ? 512 - off : 0, 0x00);
+        add("zeros to 512 and code at " + std::to_string(off), [&](Bytes& b) {
+            sequenceHeader(b, {});
+            fillTo(b, off);
+            fill(b, 512 > off ? 512 - off : 0, 0x00);
             b.push_back(0x01);
             b.push_back(0x00);
-            fyll(b, 700);
+            fill(b, 700);
         });
     }
-    lagg("pictures back to back", [](Bytes& b) {
-        sekvenshuvud(b, {});
+    add("pictures back to back", [](Bytes& b) {
+        sequenceHeader(b, {});
         for (int i = 0; i < 300; ++i) {
-            const std::uint8_t kod[4] = {0, 0, 1, 0};
-            b.insert(b.end(), kod, kod + 4);
+            const std::uint8_t code[4] = {0, 0, 1, 0};
+            b.insert(b.end(), code, code + 4);
         }
     });
-    lagg("headers back to back", [](Bytes& b) {
+    add("headers back to back", [](Bytes& b) {
         for (int i = 0; i < 100; ++i)
-            sekvenshuvud(b, {720, 576, i % 2 == 0 ? 0 : 3});
+            sequenceHeader(b, {720, 576, i % 2 == 0 ? 0 : 3});
     });
-    lagg("picture code inside the header's bytes", [](Bytes& b) {
-        sekvenshuvud(b, {});
+    add("picture code inside the header's bytes", [](Bytes& b) {
+        sequenceHeader(b, {});
         b.resize(b.size() - 4);
-        bild(b);
-        bild(b);
-        fyll(b, 100);
+        picture(b);
+        picture(b);
+        fill(b, 100);
     });
-    lagg("zero runs", [](Bytes& b) {
+    add("zero runs", [](Bytes& b) {
         for (int i = 0; i < 12; ++i) {
-            fyll(b, 509 + static_cast<std::size_t>(i), 0x00);
-            bild(b);
+            fill(b, 509 + static_cast<std::size_t>(i), 0x00);
+            picture(b);
         }
-        sekvenshuvud(b, {});
-        fyll(b, 1500, 0x00);
+        sequenceHeader(b, {});
+        fill(b, 1500, 0x00);
         b.push_back(1);
         b.push_back(0);
     });
-    lagg("all zeros", [](Bytes& b) { fyll(b, 5000, 0x00); });
-    lagg("one block of zeros", [](Bytes& b) { fyll(b, 512, 0x00); });
-    lagg("zeros, last 3 bytes", [](Bytes& b) {
-        fyll(b, 509);
-        fyll(b, 3, 0x00);
+    add("all zeros", [](Bytes& b) { fill(b, 5000, 0x00); });
+    add("one block of zeros", [](Bytes& b) { fill(b, 512, 0x00); });
+    add("zeros, last 3 bytes", [](Bytes& b) {
+        fill(b, 509);
+        fill(b, 3, 0x00);
     });
     for (std::size_t n : {7u, 12u, 13u, 24u, 25u, 511u, 512u, 513u, 524u, 525u, 1024u}) {
-        lagg("header and " + std::to_string(n) + " bytes", [n](Bytes& b) {
+        add("header and " + std::to_string(n) + " bytes", [n](Bytes& b) {
             Bytes h;
-            bild(h);
-            sekvenshuvud(h, {});
+            picture(h);
+            sequenceHeader(h, {});
             while (b.size() < n)
                 b.push_back(h[b.size() % h.size()]);
         });
     }
-    return fall;
+    return constructed;
 }
 
 // Random streams dense with start codes: pictures, headers valid and not,
 // other codes, stray 00 00 01, zero runs and random bytes.
-Bytes slumpstrom(std::mt19937& rng, std::size_t langd)
+Bytes randomStream(std::mt19937& rng, std::size_t length)
 {
-    const auto slump = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    const bool nollor = slump(4) == 0; // mostly zero bytes: many blocks end in 00 00 00
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const bool zeros = pick(4) == 0; // mostly zero bytes: many blocks end in 00 00 00
     Bytes b;
-    while (b.size() < langd) {
-        switch (slump(9)) {
+    while (b.size() < length) {
+        switch (pick(9)) {
         case 0:
-            bild(b);
+            picture(b);
             break;
         case 1: {
-            const int storlekar[] = {352, 720, 16, 2048, 360, 0, 2064, 240};
-            sekvenshuvud(b, {storlekar[slump(8)], storlekar[slump(8)], slump(16), slump(4) != 0});
+            const int sizes[] = {352, 720, 16, 2048, 360, 0, 2064, 240};
+            sequenceHeader(b, {sizes[pick(8)], sizes[pick(8)], pick(16), pick(4) != 0});
             break;
         }
         case 2: {
-            const std::uint8_t kod[4] = {0, 0, 1, static_cast<std::uint8_t>(slump(3) == 0 ? 0xB3 : rng())};
-            b.insert(b.end(), kod, kod + 1 + slump(4));
+            const std::uint8_t code[4] = {0, 0, 1, static_cast<std::uint8_t>(pick(3) == 0 ? 0xB3 : rng())};
+            b.insert(b.end(), code, code + 1 + pick(4));
             break;
         }
         case 3:
-            fyll(b, static_cast<std::size_t>(1 + slump(20)), 0x00);
+            fill(b, static_cast<std::size_t>(1 + pick(20)), 0x00);
             break;
         default: {
-            const int n = 1 + slump(nollor ? 8 : 60);
+            const int n = 1 + pick(zeros ? 8 : 60);
             for (int i = 0; i < n; ++i)
-                b.push_back(nollor && slump(3) != 0 ? 0 : static_cast<std::uint8_t>(rng()));
+                b.push_back(zeros && pick(3) != 0 ? 0 : static_cast<std::uint8_t>(rng()));
         }
         }
     }
-    b.resize(langd);
+    b.resize(length);
     return b;
 }
 
@@ -763,28 +763,28 @@ Bytes slumpstrom(std::mt19937& rng, std::size_t langd)
 // rounds after every block or only some.
 TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnCraftedStreams)
 {
-    const std::vector<Fall> fall = konstrueradeFall();
+    const std::vector<ConstructedCase> constructed = constructedCases();
     std::vector<HelperSetting> helpers{kAlone};
     helpers.insert(helpers.end(), std::begin(kHelperSettings), std::end(kHelperSettings));
     for (const HelperSetting& h : helpers) {
         useHelpers(h);
-        for (const mpegscan::Search sok : mpegscan::availableSearches()) {
-            mpegscan::useSearchForTesting(sok);
+        for (const mpegscan::Search search : mpegscan::availableSearches()) {
+            mpegscan::useSearchForTesting(search);
             // With helpers the reads' size matters only at the file's end.
-            for (const std::size_t lasstorlek : {std::size_t(0), std::size_t(512), std::size_t(700)}) {
-                if (h.helpers != 0 && lasstorlek == 512)
+            for (const std::size_t readSize : {std::size_t(0), std::size_t(512), std::size_t(700)}) {
+                if (h.helpers != 0 && readSize == 512)
                     continue;
-                setMpegReadSizeForTesting(lasstorlek);
-                for (const int rundor : {1, 3}) {
-                    setMpegEventRoundsForTesting(static_cast<std::size_t>(rundor));
-                    for (const Fall& f : fall) {
-                        const std::string namn = f.namn + ", " + mpegscan::searchName(sok) + ", reads of " +
-                                                 std::to_string(lasstorlek) + ", rounds every " +
-                                                 std::to_string(rundor) + ", " + describe(h);
-                        MinnesFiler filer(f.data);
-                        jamfor(skanna("minne.mpg", true), referens(f.data, true, {}, -1, rundor), namn);
-                        jamfor(skanna("minne.mpg", false), referens(f.data, false, {}, -1, rundor),
-                               namn + ", unticked");
+                setMpegReadSizeForTesting(readSize);
+                for (const int rounds : {1, 3}) {
+                    setMpegEventRoundsForTesting(static_cast<std::size_t>(rounds));
+                    for (const ConstructedCase& f : constructed) {
+                        const std::string name = f.name + ", " + mpegscan::searchName(search) + ", reads of " +
+                                                 std::to_string(readSize) + ", rounds every " +
+                                                 std::to_string(rounds) + ", " + describe(h);
+                        MemoryFiles files(f.data);
+                        compare(scan("minne.mpg", true), reference(f.data, true, {}, -1, rounds), name);
+                        compare(scan("minne.mpg", false), reference(f.data, false, {}, -1, rounds),
+                               name + ", unticked");
                     }
                     if (HasFailure())
                         return;
@@ -800,41 +800,41 @@ TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnCraftedStreams)
 TEST_F(MpegScannerTest, MatchesBlockByBlockScanAcrossReadSeams)
 {
     const std::size_t kMiB = std::size_t(1) << 20;
-    for (const mpegscan::Search sok : mpegscan::availableSearches()) {
-        mpegscan::useSearchForTesting(sok);
-        for (const std::size_t saum : {std::size_t(16384), kMiB}) {
-            setMpegReadSizeForTesting(saum == kMiB ? 0 : saum);
+    for (const mpegscan::Search search : mpegscan::availableSearches()) {
+        mpegscan::useSearchForTesting(search);
+        for (const std::size_t readSize : {std::size_t(16384), kMiB}) {
+            setMpegReadSizeForTesting(readSize == kMiB ? 0 : readSize);
             // The seams between the helpers' chunks lie where those between reads do.
-            for (const HelperSetting& h : {kAlone, HelperSetting{2, saum}})
-            for (const int steg : {0, 5}) {
+            for (const HelperSetting& h : {kAlone, HelperSetting{2, readSize}})
+            for (const int steps : {0, 5}) {
                 useHelpers(h);
                 for (int off = -16; off <= 16; ++off) {
                     Bytes b;
-                    bild(b);
+                    picture(b);
                     // Each zero-tailed block moves the blocks after it 3 bytes back.
-                    for (std::size_t k = 1; k <= static_cast<std::size_t>(steg); ++k) {
-                        fyllTill(b, 509 * k);
-                        fyll(b, 3, 0x00);
+                    for (std::size_t k = 1; k <= static_cast<std::size_t>(steps); ++k) {
+                        fillTo(b, 509 * k);
+                        fill(b, 3, 0x00);
                     }
                     // Before a megabyte's seam only a header with no rate: the
                     // one after the picture is the first taken.
-                    fyllTill(b, saum - 40);
-                    sekvenshuvud(b, {720, 576, saum == kMiB ? 0 : 3});
-                    fyllTill(b, static_cast<std::size_t>(static_cast<long>(saum) + off));
-                    bild(b);
+                    fillTo(b, readSize - 40);
+                    sequenceHeader(b, {720, 576, readSize == kMiB ? 0 : 3});
+                    fillTo(b, static_cast<std::size_t>(static_cast<long>(readSize) + off));
+                    picture(b);
                     if (off % 4 == 0)
-                        sekvenshuvud(b, {1920, 1080, 4});
-                    fyllTill(b, saum + 600 + static_cast<std::size_t>(off + 16) * 7);
-                    fyll(b, 3, 0x00);
+                        sequenceHeader(b, {1920, 1080, 4});
+                    fillTo(b, readSize + 600 + static_cast<std::size_t>(off + 16) * 7);
+                    fill(b, 3, 0x00);
                     b.push_back(0x01);
                     b.push_back(0x00);
-                    fyll(b, 9);
+                    fill(b, 9);
 
-                    const std::string namn = std::string(mpegscan::searchName(sok)) + ", seam " +
-                                             std::to_string(saum) + ", step backs " + std::to_string(steg) +
+                    const std::string name = std::string(mpegscan::searchName(search)) + ", seam " +
+                                             std::to_string(readSize) + ", step backs " + std::to_string(steps) +
                                              ", picture at " + std::to_string(off) + ", " + describe(h);
-                    MinnesFiler filer(b);
-                    jamfor(skanna("minne.mpg", true), referens(b, true), namn);
+                    MemoryFiles files(b);
+                    compare(scan("minne.mpg", true), reference(b, true), name);
                     if (HasFailure())
                         return;
                 }
@@ -846,33 +846,33 @@ TEST_F(MpegScannerTest, MatchesBlockByBlockScanAcrossReadSeams)
 TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnRandomStreams)
 {
     std::mt19937 rng(20240601);
-    const std::size_t lasstorlekar[] = {0, 512, 513, 600, 1000, 1537, 4096, 16384};
-    const std::vector<mpegscan::Search> sokningar = mpegscan::availableSearches();
+    const std::size_t readSizes[] = {0, 512, 513, 600, 1000, 1537, 4096, 16384};
+    const std::vector<mpegscan::Search> searches = mpegscan::availableSearches();
     for (int i = 0; i < 1500; ++i) {
-        const std::size_t langd = i % 100 == 0 ? 200000 + rng() % 2000000 : rng() % 6000;
-        const Bytes data = slumpstrom(rng, langd);
+        const std::size_t length = i % 100 == 0 ? 200000 + rng() % 2000000 : rng() % 6000;
+        const Bytes data = randomStream(rng, length);
         const bool cmpeg = rng() % 4 != 0;
-        const int rundor = rng() % 3 == 0 ? 1 + static_cast<int>(rng() % 200) : 1;
-        const int block = static_cast<int>(langd / 512) / rundor + 2;
-        std::vector<Handelse> handelser;
+        const int rounds = rng() % 3 == 0 ? 1 + static_cast<int>(rng() % 200) : 1;
+        const int block = static_cast<int>(length / 512) / rounds + 2;
+        std::vector<Event> events;
         if (rng() % 3 == 0)
-            handelser.push_back({1 + static_cast<int>(rng() % static_cast<unsigned>(block)), Handelse::Escape});
+            events.push_back({1 + static_cast<int>(rng() % static_cast<unsigned>(block)), Event::Escape});
         if (rng() % 6 == 0)
-            handelser.push_back({1 + static_cast<int>(rng() % static_cast<unsigned>(block)), Handelse::AvmarkeraCmpeg});
-        const std::int64_t fel = rng() % 8 == 0 ? static_cast<std::int64_t>(rng() % (langd + 1)) : -1;
-        const std::size_t lasstorlek = lasstorlekar[rng() % std::size(lasstorlekar)];
-        const mpegscan::Search sok = sokningar[rng() % sokningar.size()];
+            events.push_back({1 + static_cast<int>(rng() % static_cast<unsigned>(block)), Event::UntickCmpeg});
+        const std::int64_t error = rng() % 8 == 0 ? static_cast<std::int64_t>(rng() % (length + 1)) : -1;
+        const std::size_t readSize = readSizes[rng() % std::size(readSizes)];
+        const mpegscan::Search search = searches[rng() % searches.size()];
         const HelperSetting h = rng() % 3 == 0 ? kAlone : kHelperSettings[rng() % std::size(kHelperSettings)];
 
         useHelpers(h);
-        setMpegReadSizeForTesting(lasstorlek);
-        setMpegEventRoundsForTesting(static_cast<std::size_t>(rundor));
-        mpegscan::useSearchForTesting(sok);
-        MinnesFiler filer(data, fel);
-        const Utfall u = skanna("minne.mpg", cmpeg, handelser);
-        jamfor(u, referens(data, cmpeg, handelser, fel, rundor),
-               "stream " + std::to_string(i) + " of " + std::to_string(langd) + " bytes, " +
-                   mpegscan::searchName(sok) + ", rounds every " + std::to_string(rundor) + ", " + describe(h));
+        setMpegReadSizeForTesting(readSize);
+        setMpegEventRoundsForTesting(static_cast<std::size_t>(rounds));
+        mpegscan::useSearchForTesting(search);
+        MemoryFiles files(data, error);
+        const Outcome u = scan("minne.mpg", cmpeg, events);
+        compare(u, reference(data, cmpeg, events, error, rounds),
+               "stream " + std::to_string(i) + " of " + std::to_string(length) + " bytes, " +
+                   mpegscan::searchName(search) + ", rounds every " + std::to_string(rounds) + ", " + describe(h));
         if (HasFailure())
             break;
     }
@@ -885,18 +885,18 @@ TEST_F(MpegScannerTest, RoundsByTheClockFindTheSame)
     std::mt19937 rng(7);
     setMpegEventRoundsForTesting(0);
     for (int i = 0; i < 6; ++i) {
-        const Bytes data = slumpstrom(rng, 300000 + rng() % 3000000);
-        MinnesFiler filer(data);
+        const Bytes data = randomStream(rng, 300000 + rng() % 3000000);
+        MemoryFiles files(data);
         for (const bool cmpeg : {true, false}) {
-            const Utfall u = skanna("minne.mpg", cmpeg);
-            const Utfall e = referens(data, cmpeg);
+            const Outcome u = scan("minne.mpg", cmpeg);
+            const Outcome e = reference(data, cmpeg);
             EXPECT_EQ(u.info.Codec, e.info.Codec) << i;
             EXPECT_EQ(u.info.Frames, e.info.Frames) << i;
             EXPECT_EQ(u.info.Langd, e.info.Langd) << i;
-            EXPECT_EQ(u.rad, e.rad) << i;
-            EXPECT_LE(u.matare.size(), e.matare.size()) << i;
-            for (std::size_t k = 0; k < u.matare.size(); ++k)
-                EXPECT_NE(std::find(e.matare.begin(), e.matare.end(), u.matare[k]), e.matare.end()) << i;
+            EXPECT_EQ(u.row, e.row) << i;
+            EXPECT_LE(u.feeds.size(), e.feeds.size()) << i;
+            for (std::size_t k = 0; k < u.feeds.size(); ++k)
+                EXPECT_NE(std::find(e.feeds.begin(), e.feeds.end(), u.feeds[k]), e.feeds.end()) << i;
         }
     }
 }
@@ -906,8 +906,8 @@ TEST_F(MpegScannerTest, RoundsByTheClockFindTheSame)
 TEST_F(MpegScannerTest, RealStreams)
 {
     struct Case {
-        const char* fil;
-        int bredd, hojd;
+        const char* file;
+        int width, height;
         double fps;
         int frames;
     };
@@ -918,17 +918,17 @@ TEST_F(MpegScannerTest, RealStreams)
         {"vcd_352x240_23976.dat", 352, 240, 23.976, 41},
     };
     for (const Case& c : cases) {
-        const std::string path = std::string(KLIPPVY_FIXTURES) + "/" + c.fil;
+        const std::string path = std::string(KLIPPVY_FIXTURES) + "/" + c.file;
         const std::string text = testsupport::readFile(path);
         ASSERT_FALSE(text.empty()) << path;
         const Bytes data(text.begin(), text.end());
-        const Utfall u = skanna(path);
-        EXPECT_EQ(u.info.Codec, "MPEG Video") << c.fil;
-        EXPECT_EQ(u.info.Bredd, c.bredd) << c.fil;
-        EXPECT_EQ(u.info.Hojd, c.hojd) << c.fil;
-        EXPECT_EQ(u.info.Fps, c.fps) << c.fil;
-        EXPECT_EQ(u.info.Frames, c.frames) << c.fil;
-        jamfor(u, referens(data, true), c.fil);
+        const Outcome u = scan(path);
+        EXPECT_EQ(u.info.Codec, "MPEG Video") << c.file;
+        EXPECT_EQ(u.info.Bredd, c.width) << c.file;
+        EXPECT_EQ(u.info.Hojd, c.height) << c.file;
+        EXPECT_EQ(u.info.Fps, c.fps) << c.file;
+        EXPECT_EQ(u.info.Frames, c.frames) << c.file;
+        compare(u, reference(data, true), c.file);
     }
 }
 
@@ -939,13 +939,13 @@ TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnEveryFixture)
         const std::string text = testsupport::readFile(entry.path().string());
         const Bytes data(text.begin(), text.end());
         for (const HelperSetting& h : {kAlone, HelperSetting{2, 4096}})
-        for (const mpegscan::Search sok : mpegscan::availableSearches()) {
+        for (const mpegscan::Search search : mpegscan::availableSearches()) {
             useHelpers(h);
-            mpegscan::useSearchForTesting(sok);
-            const std::string namn =
-                entry.path().filename().string() + ", " + mpegscan::searchName(sok) + ", " + describe(h);
-            jamfor(skanna(entry.path().string(), true), referens(data, true), namn);
-            jamfor(skanna(entry.path().string(), false), referens(data, false), namn + ", unticked");
+            mpegscan::useSearchForTesting(search);
+            const std::string name =
+                entry.path().filename().string() + ", " + mpegscan::searchName(search) + ", " + describe(h);
+            compare(scan(entry.path().string(), true), reference(data, true), name);
+            compare(scan(entry.path().string(), false), reference(data, false), name + ", unticked");
         }
     }
 }

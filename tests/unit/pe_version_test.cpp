@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/file_stream.h"
-#include "platform/version_info.h"
+#include "platform/base/error.h"
+#include "platform/base/file_stream.h"
+#include "platform/system/version_info.h"
 #include "pe_builder.h"
 #include "test_support.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/shell.h"
+#include "platform/system/shell.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -150,14 +150,12 @@ TEST_F(RegistryMergeTest, AWrongTypeInDiscoveryKeepsTheEntryAsFarAsItWasRead)
 
 TEST_F(RegistryMergeTest, RealPrefixGivesTheImportedRegistrations)
 {
-    const std::filesystem::path shared = std::filesystem::path(KLIPPVY_SHARED_DIR) / "wine" / "win32-prefix";
-    if (!std::filesystem::exists(shared / "system.reg"))
-        GTEST_SKIP() << "no shared Wine prefix";
+    const std::filesystem::path real = std::filesystem::path(KLIPPVY_WINE_DATA) / "win32-prefix";
     std::filesystem::create_directories(prefix());
     // The user's own prefix: files the user may write.
     for (const char* name : {"system.reg", "user.reg"}) {
         const std::filesystem::path copy = std::filesystem::path(prefix()) / name;
-        std::filesystem::copy_file(shared / name, copy);
+        std::filesystem::copy_file(real / name, copy);
         std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
     platform::posix::forgetCachedRegistry();

@@ -16,15 +16,15 @@
 #include "inspect/scan_progress.h"
 #include "shell/avi_form.h"
 
-struct MpegSkanning {
+struct MpegScan {
     TFilmInfo info;
     int row = -1;
-    std::vector<std::string> underposter; // sub-items 0 to 5
+    std::vector<std::string> subItems; // sub-items 0 to 5
 };
 
-inline MpegSkanning KorMpegSkanning(TAviForm& form, const std::string& path)
+inline MpegScan runMpegScan(TAviForm& form, const std::string& path)
 {
-    MpegSkanning s;
+    MpegScan s;
     s.info.FilNamn = path;
     s.row = form.FilmLista.addRow(path);
     form.FilmLista.addSubItem(s.row, "-");
@@ -33,7 +33,7 @@ inline MpegSkanning KorMpegSkanning(TAviForm& form, const std::string& path)
         form.FilmLista.addSubItem(s.row, {});
     form.KollaMPEG(path, s.row, s.info);
     for (int k = 0; k < 6; ++k)
-        s.underposter.push_back(form.FilmLista.subItem(s.row, k));
+        s.subItems.push_back(form.FilmLista.subItem(s.row, k));
     return s;
 }
 
@@ -99,14 +99,14 @@ private:
     std::vector<std::pair<int, std::function<void()>>> scripted_;
 };
 
-inline MpegSkanning KorMpegSkanning(RecordingScanHost& host, const std::string& path)
+inline MpegScan runMpegScan(RecordingScanHost& host, const std::string& path)
 {
-    MpegSkanning s;
+    MpegScan s;
     s.info.FilNamn = path;
     FilmRow row;
     row.caption = path;
     row.subItems = {"-", "Kollar...", "", "", "", ""};
     scanMpeg(path, row, s.info, host);
-    s.underposter.assign(row.subItems.begin(), row.subItems.end());
+    s.subItems.assign(row.subItems.begin(), row.subItems.end());
     return s;
 }

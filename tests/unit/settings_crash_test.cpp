@@ -13,10 +13,10 @@
 #include <string>
 
 #include "app_fixture.h"
-#include "platform/error.h"
-#include "platform/posix/wine_registry.h"
-#include "platform/posix/wine_registry_file.h"
-#include "platform/registry.h"
+#include "platform/base/error.h"
+#include "platform/system/posix/wine_registry.h"
+#include "platform/system/posix/wine_registry_file.h"
+#include "platform/system/registry.h"
 
 namespace fs = std::filesystem;
 

@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "app_fixture.h"
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/registry.h"
+#include "platform/front/application.h"
+#include "platform/base/error.h"
+#include "platform/system/registry.h"
 
 namespace headless = platform::headless;
 

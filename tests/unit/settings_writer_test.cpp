@@ -16,8 +16,8 @@
 #include <string>
 
 #include "app_fixture.h"
-#include "platform/posix/system_calls.h"
-#include "platform/registry.h"
+#include "platform/system/posix/system_calls.h"
+#include "platform/system/registry.h"
 
 namespace fs = std::filesystem;
 namespace headless = platform::headless;

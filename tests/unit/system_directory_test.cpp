@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/system.h"
+#include "platform/system/system.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -43,10 +43,10 @@ TEST(SystemDirectory, System32OrSyswow64ByThePrefixArchitecture)
     }
 }
 
-TEST(SystemDirectory, TheSharedWin32PrefixAndTheDefaultPrefix)
+TEST(SystemDirectory, TheTestWin32PrefixAndTheDefaultPrefix)
 {
     {
-        const std::string prefix = KLIPPVY_SHARED_DIR "/wine/win32-prefix";
+        const std::string prefix = KLIPPVY_WINE_DATA "/win32-prefix";
         testsupport::ScopedEnv env("WINEPREFIX", prefix);
         EXPECT_EQ(platform::systemDirectory(), prefix + "/drive_c/windows/system32");
     }

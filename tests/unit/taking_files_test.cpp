@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "app_fixture.h"
-#include "platform/folder_files.h"
+#include "platform/system/folder_files.h"
 
 namespace headless = platform::headless;
 
@@ -30,7 +30,7 @@ protected:
     {
         Outcome o;
         for (int r = 0; r < form_->FilmLista.rowCount(); ++r) {
-            o.rows.push_back(underposter(r));
+            o.rows.push_back(subItems(r));
             o.rows.back().insert(o.rows.back().begin(), form_->FilmLista.caption(r));
         }
         for (const auto& m : headless::messageBoxes())
@@ -43,10 +43,10 @@ protected:
     std::string makeFolder()
     {
         std::filesystem::create_directories(testsupport::fsPath(dir().file("films/a")));
-        const std::string root = skriv("films/b.avi", fixture("xvid_mp3.avi"));
-        skriv("films/a/c.mpg", fixture("mpeg1_320x240_2997.mpg"));
-        skriv("films/a/Z.avi", "MPEG-filen som heter avi");
-        skriv("films/d.txt", "");
+        const std::string root = write("films/b.avi", fixture("xvid_mp3.avi"));
+        write("films/a/c.mpg", fixture("mpeg1_320x240_2997.mpg"));
+        write("films/a/Z.avi", "MPEG-filen som heter avi");
+        write("films/d.txt", "");
         const std::string folder = std::filesystem::path(root).parent_path().string();
         EXPECT_EQ(::mkfifo((folder + "/fifo").c_str(), 0600), 0);
         std::filesystem::create_directory_symlink(folder + "/a", folder + "/link");
@@ -88,9 +88,9 @@ TEST_F(TakingFilesTest, ADropIsCheckedAsTheMenuCommandChecksTheSameFiles)
 
 TEST_F(TakingFilesTest, ADropDuringABatchWaitsForItsEnd)
 {
-    const std::string first = skriv("first.mpg", fixture("mpeg1_320x240_2997.mpg"));
-    const std::string second = skriv("second.avi", fixture("xvid_mp3.avi"));
-    const std::string third = skriv("third.avi", fixture("rawvideo.avi"));
+    const std::string first = write("first.mpg", fixture("mpeg1_320x240_2997.mpg"));
+    const std::string second = write("second.avi", fixture("xvid_mp3.avi"));
+    const std::string third = write("third.avi", fixture("rawvideo.avi"));
     makeForm();
     std::vector<std::string> captions;
     headless::setProcessMessagesHook([&] { captions.push_back(form_->caption()); });

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ascii_case.h"
-#include "platform/scope_guard.h"
-#include "platform/utf16.h"
-#include "platform/utf8.h"
+#include "platform/base/ascii_case.h"
+#include "platform/base/scope_guard.h"
+#include "platform/base/utf16.h"
+#include "platform/base/utf8.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/posix/wine_registry.h"
-#include "platform/posix/wine_registry_file.h"
-#include "platform/registry.h"
+#include "platform/base/error.h"
+#include "platform/system/posix/wine_registry.h"
+#include "platform/system/posix/wine_registry_file.h"
+#include "platform/system/registry.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -594,11 +594,9 @@ TEST_F(WineRegistryTest, FullAccessFollowsTheFileThatHoldsTheKey)
 
 TEST_F(WineRegistryTest, RealPrefixWithImportedCodecs)
 {
-    const fs::path shared = fs::path(KLIPPVY_SHARED_DIR) / "wine" / "win32-prefix";
-    if (!fs::exists(shared / "system.reg"))
-        GTEST_SKIP() << "no shared Wine prefix";
+    const fs::path real = fs::path(KLIPPVY_WINE_DATA) / "win32-prefix";
     for (const char* name : {"system.reg", "user.reg"}) {
-        fs::copy_file(shared / name, dir_ / "prefix" / name);
+        fs::copy_file(real / name, dir_ / "prefix" / name);
         fs::permissions(dir_ / "prefix" / name, fs::perms::owner_read | fs::perms::owner_write);
     }
     const std::string icm = "\\System\\CurrentControlSet\\Control\\MediaResources\\icm\\";

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/win32/command_line.h"
-#include "platform/win32/wide.h"
+#include "platform/system/win32/command_line.h"
+#include "platform/base/win32/wide.h"
 
 namespace win32test {
 namespace {

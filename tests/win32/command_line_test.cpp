@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "child_process.h"
-#include "platform/shell.h"
-#include "platform/win32/command_line.h"
-#include "platform/win32/wide.h"
+#include "platform/system/shell.h"
+#include "platform/system/win32/command_line.h"
+#include "platform/base/win32/wide.h"
 #include "test_support.h"
 
 namespace {

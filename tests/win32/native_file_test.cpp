@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "child_process.h"
-#include "platform/error.h"
-#include "platform/file_stream.h"
-#include "platform/win32/wide.h"
+#include "platform/base/error.h"
+#include "platform/base/file_stream.h"
+#include "platform/base/win32/wide.h"
 #include "test_support.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The project's own reader of version resources, built here under other
 // names so that a test can set it beside the Windows version API.
-#include "platform/version_info.h"
+#include "platform/system/version_info.h"
 
 #define versionInfoSize peVersionInfoSize
 #define readVersionInfo peReadVersionInfo
 #define queryFixedFileInfo peQueryFixedFileInfo
-#include "platform/posix/version_info.cpp"
+#include "platform/system/posix/version_info.cpp"

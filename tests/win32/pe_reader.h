@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/version_info.h"
+#include "platform/system/version_info.h"
 
 namespace platform {
 std::uint32_t peVersionInfoSize(const std::string& path);

@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "info/info_form.h"
-#include "platform/error.h"
-#include "platform/headless/headless.h"
-#include "platform/registry.h"
-#include "platform/win32/registry_testing.h"
-#include "platform/win32/wide.h"
+#include "platform/base/error.h"
+#include "platform/ui/headless/headless.h"
+#include "platform/system/registry.h"
+#include "platform/system/win32/registry_testing.h"
+#include "platform/base/win32/wide.h"
 #include "shell/avi_form.h"
 #include "test_support.h"
 #include "win32_registry_support.h"

@@ -9,9 +9,9 @@
 
 #include "child_process.h"
 #include "pe_reader.h"
-#include "platform/system.h"
-#include "platform/version_info.h"
-#include "platform/win32/wide.h"
+#include "platform/system/system.h"
+#include "platform/system/version_info.h"
+#include "platform/base/win32/wide.h"
 #include "test_support.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "info/info_form.h"
-#include "platform/application.h"
-#include "platform/file_dialog.h"
-#include "platform/win32/ui/win32_backend.h"
-#include "platform/win32/wide.h"
+#include "platform/front/application.h"
+#include "platform/front/file_dialog.h"
+#include "platform/ui/win32/win32_backend.h"
+#include "platform/base/win32/wide.h"
 #include "shell/avi_form.h"
 #include "test_support.h"
 #include "win32_registry_support.h"
@@ -160,12 +160,41 @@ TEST_F(WindowTest, StartsWithItsCaptionMenusColumnsAndGauge)
 
     const HWND header = reinterpret_cast<HWND>(::SendMessageW(list_, LVM_GETHEADER, 0, 0));
     ASSERT_EQ(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 7);
-    const int widths[] = {-1, 50, 230, 65, 58, 45, 32};
+    // Each column holds its caption and the widest texts the program writes
+    // in it, in the list's font (a cell's text inside 6 pixels on each side,
+    // a header's inside three edges); the codec column, with room to spare,
+    // keeps its designed width.
+    const struct {
+        const wchar_t* caption;
+        std::vector<const wchar_t*> texts;
+    } fit[] = {
+        {L"", {}},
+        {L"Storlek", {L"1 023 bytes", L"99 999 MB"}},
+        {L"CODEC/Format", {}},
+        {L"Upplösning", {L"1920 X 1080"}},
+        {L"Längd", {L"*00:00:00", L"Avbruten"}},
+        {L"FPS", {L"29.970"}},
+        {L"Ljud", {L"Nej"}},
+    };
+    const HDC dc = ::GetDC(list_);
+    const HGDIOBJ oldFont = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(list_, WM_GETFONT, 0, 0)));
+    const auto extent = [dc](const wchar_t* text) {
+        SIZE size{};
+        ::GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &size);
+        return static_cast<long>(size.cx);
+    };
     int others = 0;
     for (int c = 1; c < 7; ++c) {
-        EXPECT_EQ(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, c, 0), widths[c]) << c;
-        others += widths[c];
+        const long width = static_cast<long>(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, c, 0));
+        EXPECT_GE(width - 6 * ::GetSystemMetrics(SM_CXEDGE), extent(fit[c].caption)) << c;
+        for (const wchar_t* text : fit[c].texts)
+            EXPECT_GE(width - 12, extent(text)) << c;
+        others += static_cast<int>(width);
     }
+    const double scale = extent(L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52.0 / 6.42;
+    ::SelectObject(dc, oldFont);
+    ::ReleaseDC(list_, dc);
+    EXPECT_NEAR(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, 2, 0), 230 * scale, 2);
     RECT client{};
     ::GetClientRect(list_, &client);
     EXPECT_EQ(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, 0, 0), std::max(50L, client.right - others));
@@ -178,8 +207,9 @@ TEST_F(WindowTest, StartsWithItsCaptionMenusColumnsAndGauge)
         item.cxy = width;
         ::SendMessageW(header, HDM_SETITEMW, column, reinterpret_cast<LPARAM>(&item));
     };
+    const LRESULT codecWidth = ::SendMessageW(list_, LVM_GETCOLUMNWIDTH, 2, 0);
     dragTo(2, 30);   // "CODEC/Format", at least 40
-    EXPECT_EQ(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, 2, 0), 230);
+    EXPECT_EQ(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, 2, 0), codecWidth);
     dragTo(2, 45);
     EXPECT_EQ(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, 2, 0), 45);
     dragTo(6, 5);    // "Ljud" has none
@@ -311,6 +341,21 @@ TEST(ProgramStart, KlippvyExeShowsItsWindowAndStoresTheSettingsOnClose)
         RECT outer{};
         ::GetWindowRect(window, &outer);
         EXPECT_EQ(outer.right - outer.left, static_cast<LONG>(716 * dpi / 96)) << dpi;
+        // "Upplösning" fits its header in the list's font at this DPI.
+        const HWND list = ::FindWindowExW(window, nullptr, WC_LISTVIEWW, nullptr);
+        ASSERT_NE(list, nullptr) << dpi;
+        const HFONT font = ::CreateFontW(::MulDiv(-11, static_cast<int>(dpi), 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                                         FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                         DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial");
+        const HDC dc = ::GetDC(nullptr);
+        const HGDIOBJ oldFont = ::SelectObject(dc, font);
+        SIZE caption{};
+        ::GetTextExtentPoint32W(dc, L"Upplösning", 10, &caption);
+        ::SelectObject(dc, oldFont);
+        ::ReleaseDC(nullptr, dc);
+        ::DeleteObject(font);
+        EXPECT_GE(::SendMessageW(list, LVM_GETCOLUMNWIDTH, 3, 0), caption.cx + ::MulDiv(12, static_cast<int>(dpi), 96))
+            << dpi;
         ::PostMessageW(window, WM_CLOSE, 0, 0);
         EXPECT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
         DWORD status = 1;

@@ -1,0 +1,62 @@
+// The names a user gives, each folder for the files beneath it, through the
+// one folder walk of the system services.
+#include "platform/system/folder_files.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/system/file_tree.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Paths hold UTF-8; on Windows the path type wants them said so.
+fs::path toPath(const std::string& text)
+{
+#ifdef _WIN32
+    return fs::path(std::u8string(text.begin(), text.end()));
+#else
+    return fs::path(text);
+#endif
+}
+
+std::string fromPath(const fs::path& path)
+{
+#ifdef _WIN32
+    const std::u8string u8 = path.u8string();
+    return std::string(u8.begin(), u8.end());
+#else
+    return path.native();
+#endif
+}
+
+std::string absolute(const std::string& name)
+{
+    std::error_code ec;
+    const fs::path path = fs::absolute(toPath(name), ec);
+    return ec ? name : fromPath(path);
+}
+
+} // namespace
+
+std::vector<std::string> filesForNames(const std::vector<std::string>& names)
+{
+    std::vector<std::string> out;
+    for (const std::string& name : names) {
+        if (name.empty())
+            continue;
+        const std::string path = absolute(name);
+        if (!isDirectory(path)) {
+            out.push_back(path);
+            continue;
+        }
+        // A folder that cannot be read gives what could be read of it.
+        for (std::string& file : filesBeneath(path, [](const std::string&, const std::string&) {}))
+            out.push_back(std::move(file));
+    }
+    return out;
+}
+
+} // namespace platform

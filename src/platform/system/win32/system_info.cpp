@@ -1,0 +1,104 @@
+// Facts of the Windows system: its system directory, the executable's
+// directory, the user's decimal separator, file existence and the console.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/system/system.h"
+#include "platform/base/win32/wide.h"
+
+namespace platform {
+namespace {
+
+std::string& exeDirOverride()
+{
+    static std::string dir;
+    return dir;
+}
+
+} // namespace
+
+std::string systemDirectory()
+{
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const UINT n = ::GetSystemDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
+        if (n == 0)
+            return {};
+        if (n < buffer.size())
+            return win32::narrow(std::wstring_view(buffer.data(), n));
+        buffer.resize(n + 1);
+    }
+}
+
+std::string executableDirectory()
+{
+    if (!exeDirOverride().empty())
+        return exeDirOverride();
+    // The module's path may be longer than MAX_PATH: grow until it fits.
+    std::vector<wchar_t> buffer(MAX_PATH);
+    DWORD n = 0;
+    for (;;) {
+        n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0)
+            return ".\\";
+        if (n < buffer.size())
+            break;
+        if (buffer.size() >= 32768)
+            return ".\\";
+        buffer.resize(buffer.size() * 2);
+    }
+    const std::string path = win32::narrow(std::wstring_view(buffer.data(), n));
+    const auto separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? std::string(".\\") : path.substr(0, separator + 1);
+}
+
+void setExecutableDirectoryForTesting(std::string directory)
+{
+    if (!directory.empty() && directory.back() != '\\' && directory.back() != '/')
+        directory.push_back('\\');
+    exeDirOverride() = std::move(directory);
+}
+
+std::string decimalSeparator()
+{
+    wchar_t buffer[8] = {};
+    const int n = ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8);
+    if (n <= 1)
+        return ".";
+    return win32::narrow(std::wstring_view(buffer, static_cast<std::size_t>(n - 1)));
+}
+
+bool fileExists(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    const DWORD attributes = ::GetFileAttributesW(win32::widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Windows finds files without regard to case by itself.
+std::string findFileIgnoringCase(const std::string& path)
+{
+    return fileExists(path) ? path : std::string();
+}
+
+char pathSeparator()
+{
+    return '\\';
+}
+
+// A console, with the escape sequences that the progress line uses turned
+// on; a console that cannot show them counts as none.
+bool standardErrorIsTerminal()
+{
+    const HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode))
+        return false;
+    constexpr DWORD kVirtualTerminal = 0x0004;  // ENABLE_VIRTUAL_TERMINAL_PROCESSING
+    return (mode & kVirtualTerminal) != 0 || ::SetConsoleMode(handle, mode | kVirtualTerminal);
+}
+
+} // namespace platform

@@ -1,0 +1,103 @@
+// Qt 6 Widgets backend: the gauge, a QProgressBar.
+// Implemented: range (a maximum past int is scaled down), progress, the
+// percentage text and whether it shows, all with the deferred updates;
+// background and bar colours; enabled, visible, place and size.
+// Not implemented: a vertical gauge (the front has none).
+#include <QProgressBar>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "platform/front/gauge.h"
+#include "platform/ui/qt/qt_internal.h"
+
+namespace platform::qt {
+namespace {
+
+class GaugePeer : public ControlPeer, public DeferredPeer {
+public:
+    GaugePeer(Gauge& gauge, QWidget* parent) : ControlPeer(gauge, new QProgressBar(parent)), gauge_(gauge)
+    {
+        bar()->setOrientation(Qt::Horizontal);
+        bar()->setAlignment(Qt::AlignCenter);
+        applyColours();
+        flush();
+    }
+
+    // Range, value, text and its visibility, as the front has them now.
+    void flush() override
+    {
+        if (!bar())
+            return;
+        // QProgressBar repaints at once when its value, its visibility of
+        // text or (by a reset) its range changes, and the new text paints
+        // it again with the next event round: with updates held, it is
+        // painted once, in that round.
+        const bool updates = bar()->updatesEnabled();
+        bar()->setUpdatesEnabled(false);
+        applyRange();
+        const std::int64_t v = std::clamp<std::int64_t>(gauge_.progress(), 0, std::max<std::int64_t>(gauge_.maxValue(), 0));
+        bar()->setValue(static_cast<int>(v >> shift_));
+        bar()->setFormat(QString::number(gauge_.percent()) + QLatin1Char('%'));
+        bar()->setTextVisible(gauge_.showText());
+        bar()->setUpdatesEnabled(updates);
+    }
+
+protected:
+    void changedOwn(Aspect aspect, int) override
+    {
+        switch (aspect) {
+        // A scan sets these for every file of a batch, thousands of times a
+        // second for small files: they are shown with the deferred updates.
+        case Aspect::Progress:
+        case Aspect::Maximum:
+        case Aspect::ShowText:
+            markDirty();
+            break;
+        case Aspect::Colour:
+            applyColours();
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    QProgressBar* bar() const { return static_cast<QProgressBar*>(widget()); }
+
+    // QProgressBar counts in int: a larger maximum is scaled down by a power of two.
+    void applyRange()
+    {
+        const std::int64_t max = gauge_.maxValue();
+        shift_ = 0;
+        if (max <= 0) {
+            bar()->setRange(0, 1); // a range of 0 to 0 would show a busy bar
+        } else {
+            while ((max >> shift_) > INT_MAX)
+                ++shift_;
+            bar()->setRange(0, static_cast<int>(max >> shift_));
+        }
+    }
+
+    void applyColours()
+    {
+        QPalette p = bar()->palette();
+        p.setColor(QPalette::Window, toQColor(gauge_.backColour()));
+        p.setColor(QPalette::Base, toQColor(gauge_.backColour()));
+        p.setColor(QPalette::Highlight, toQColor(gauge_.foreColour()));
+        bar()->setPalette(p);
+        bar()->setAutoFillBackground(true);
+    }
+
+    Gauge& gauge_;
+    int shift_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<ControlPeer> makeGaugePeer(Gauge& gauge, QWidget* parent)
+{
+    return std::make_unique<GaugePeer>(gauge, parent);
+}
+
+} // namespace platform::qt
