@@ -138,6 +138,22 @@ install_and_remove() {
   got=$(cd "$(dirname "$fixture")" && wine "$dir\\klippvy-check.exe" "$(basename "$fixture")" | tr -d '\r')
   [ "$got" = "$want" ] || fail "$mode: the installed checker gives"$'\n'"$got"$'\n'"not"$'\n'"$want"
 
+  # Its help, the same for /?, speaks of Windows and names documents that
+  # are beside it.
+  local help
+  help=$(wine "$dir\\klippvy-check.exe" --help | tr -d '\r')
+  [ "$(wine "$dir\\klippvy-check.exe" '/?' | tr -d '\r')" = "$help" ] || fail "$mode: /? is not --help"
+  local unix_only
+  for unix_only in LC_ALL TERM= -print0 ../share docs/; do
+    if grep -F -- "$unix_only" <<<"$help" >&2; then
+      fail "$mode: the Windows help speaks of $unix_only"
+    fi
+  done
+  local named
+  for named in $(grep -oE '[A-Za-z0-9_.-]+\.(md|txt|json|dat)' <<<"$help" | sort -u); do
+    [ -f "$unix_dir/$named" ] || fail "$mode: the help names $named, which the package does not hold"
+  done
+
   # The user's settings, as the window stores them; they stay.
   wine reg add 'HKCU\Software\Kanalgrus\Klippvu' /v CheckMPEG /t REG_DWORD /d 1 /f >/dev/null
 
