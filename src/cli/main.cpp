@@ -3,6 +3,7 @@
 // the same codec catalogue; the finished rows go to standard output. With
 // --info the codec dialog's texts for the row's codec go out instead, as
 // "Codec-info..." shows them.
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <iostream>
@@ -105,17 +106,19 @@ bool tellingErrors(const std::function<void()>& step)
 }
 
 // One file's row on standard output, as text or as the JSON document's next
-// object.
+// object, in one write.
 void writeRow(bool json, std::size_t i, const FilmRow& row, const TFilmInfo& info, const std::string& error)
 {
     const std::vector<std::string> texts = rowTexts(row);
+    std::string out;
     if (json) {
-        std::cout << (i == 0 ? "\n" : ",\n") << cli::jsonFile(texts, info, error);
+        out = (i == 0 ? "\n" : ",\n") + cli::jsonFile(texts, info, error);
     } else {
         for (std::size_t k = 0; k < texts.size(); ++k)
-            std::cout << (k == 0 ? "" : "\t") << cli::oneLine(texts[k]);
-        std::cout << "\n";
+            out += (k == 0 ? "" : "\t") + cli::oneLine(texts[k]);
+        out += "\n";
     }
+    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
     std::cout.flush();
 }
 
@@ -153,6 +156,10 @@ bool checkInParallel(const cli::Options& options, const std::vector<std::string>
 int main(int argc, char** argv)
 {
     platform::useUtf8CommandLine(argc, argv);
+    // Standard output buffered even where it is a console or a device, and
+    // flushed after each row: unbuffered, the C runtime of Windows writes
+    // it a character at a time, each write with a query of the console.
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     cli::Options options;
     if (auto error = cli::parse(std::vector<std::string>(argv + 1, argv + argc), options))
         return usageError(*error);
