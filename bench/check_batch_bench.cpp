@@ -114,6 +114,7 @@ bool checkInProcess(const std::vector<std::string>& files, int jobs)
     job.done = [&](std::size_t, cli::FileCheck& k) {
         allRead = allRead && k.error.empty() && k.info.Frames > 0;
         benchmark::DoNotOptimize(k.row);
+        return true;
     };
     cli::checkInParallel(files, codecs(), job);
     return allRead;

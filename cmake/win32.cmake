@@ -24,7 +24,7 @@ foreach(target nlohmann_json::nlohmann_json CLI11::CLI11)
 endforeach()
 
 # An executable's resources: the program's icon, a manifest (common controls
-# 6, per-monitor DPI awareness, run as the invoker) and its version from the
+# 6, awareness of the system's DPI, run as the invoker) and its version from the
 # project's.
 enable_language(RC)
 function(klippvy_win32_resources target description)
@@ -43,4 +43,7 @@ function(klippvy_win32_resources target description)
   configure_file(${resources}/program.manifest.in ${KLIPPVY_RC_MANIFEST} @ONLY)
   configure_file(${resources}/program.rc.in ${CMAKE_BINARY_DIR}/resources/${target}.rc @ONLY)
   target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/resources/${target}.rc)
+  # The resource compiler does not say which files it took in.
+  set_source_files_properties(${CMAKE_BINARY_DIR}/resources/${target}.rc PROPERTIES
+    OBJECT_DEPENDS "${KLIPPVY_RC_MANIFEST};${KLIPPVY_RC_ICON}")
 endfunction()

@@ -133,6 +133,17 @@ int main(int argc, char** argv)
     seed("file_check_fuzz", "avi_holding_mpeg", std::string(1, '\0') + avibuilder::mpeg(100));
     seed("file_check_fuzz", "dat_holding_mpeg", std::string(1, '\4') + avibuilder::mpeg(100));
 
+    // The container fixtures, each reader's own, their first 16 KB (whole
+    // but for the larger films whose movie box is at the end).
+    for (const char* name : {"h264_aac_2997_faststart.m4v", "h264_fragmented_5994.mp4", "hevc10_50_nosound.mp4",
+                             "h264_vfr.mp4", "mjpeg_no_ftyp_25.mov", "mpeg4_aac_15.3gp", "aac_only.m4a"})
+        seed("mp4_reader_fuzz", name, readFile(fixtures / name, 16384));
+    for (const char* name : {"h264_ac3_piped.mkv", "flac_only.mka", "vp9_10bit_opus_2997.webm", "av1_25_nosound.webm",
+                             "h264_mp3_mkvmerge.mkv", "h264_vfr_mkvmerge.mkv", "vp8_gstreamer_live.mkv"})
+        seed("matroska_reader_fuzz", name, readFile(fixtures / name, 16384));
+    seed("file_check_fuzz", "mp4_named_avi", std::string(1, '\0') + readFile(fixtures / "hevc10_50_nosound.mp4", 8192));
+    seed("file_check_fuzz", "webm_named_mpg", std::string(1, '\1') + readFile(fixtures / "av1_25_nosound.webm", 8192));
+
     // Signatures of the other formats, under the extension without meaning.
     seed("file_check_fuzz", "zip", std::string("\5PK\3\4", 5) + std::string(60, '\0'));
     seed("file_check_fuzz", "exe", std::string("\5", 1) + bytes(pebuilder::buildPe()));

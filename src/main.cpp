@@ -5,10 +5,15 @@
 
 #include "info/info_form.h"
 #include "platform/front/application.h"
+#include "platform/system/system.h"
+#include "platform/system/wildcards.h"
 #include "shell/avi_form.h"
 
 int main(int argc, char** argv)
 {
+    // On Windows the names come from the wide command line, whatever their
+    // script, not through the ANSI code page.
+    platform::useUtf8CommandLine(argc, argv);
     platform::Application::initialize(argc, argv);
     platform::Application::setTitle(kProgramTitel);
 
@@ -19,11 +24,15 @@ int main(int argc, char** argv)
 
     // Files and folders named on the command line (a desktop entry's %F)
     // are checked as a batch once the window shows; the toolkit has taken
-    // its own options out of argv.
-    const std::vector<std::string> names(argv + 1, argv + argc);
+    // its own options out of argv. On Windows the patterns among them are
+    // expanded here, as the shell does not.
+    const platform::ExpandedNames names =
+        platform::expandWildcards(std::vector<std::string>(argv + 1, argv + argc), true);
     aviForm->show();
-    if (!names.empty())
-        aviForm->takeFiles(names);
+    for (const std::string& pattern : names.unmatched)
+        platform::Application::messageBox(platform::unmatchedPatternText(pattern), "Fel!");
+    if (!names.names.empty())
+        aviForm->takeFiles(names.names);
     platform::Application::run(*aviForm);
     // The close query has stored the settings.
     platform::Application::endAfterLoop();

@@ -16,7 +16,7 @@ id=se.klippvy.Klippvy
 for f in bin/klippvy bin/klippvy-check share/klippvy/Codecs.dat share/applications/$id.desktop \
   share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg share/man/man1/klippvy.1.gz \
   share/man/man1/klippvy-check.1.gz share/bash-completion/completions/klippvy-check share/mime/packages/$id.xml \
-  share/doc/klippvy/copyright share/doc/klippvy/klippvy-check.schema.json; do
+  share/doc/klippvy/copyright share/doc/klippvy/klippvy-check.schema.json share/doc/klippvy/klippvy-check-json.md; do
   [ -s "$prefix/$f" ] || fail "not installed: $f"
 done
 for size in 16 24 32 48 64 128 256; do
@@ -31,6 +31,8 @@ grep -q "^Name\[sv\]=" "$prefix/share/applications/$id.desktop" || fail "Swedish
 grep -q "^Comment\[sv\]=" "$prefix/share/applications/$id.desktop" || fail "Swedish comment"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "metainfo"
 version="$("$prefix/bin/klippvy-check" --version)"
+# The help names the JSON format's description where the installation has it.
+"$prefix/bin/klippvy-check" --help | grep -qF "$prefix/share/doc/klippvy/klippvy-check-json.md)" || fail "help's document"
 grep -q "<release version=\"${version#klippvy-check }\"" "$prefix/share/metainfo/$id.metainfo.xml" || fail "metainfo version"
 xmllint --noout "$prefix/share/mime/packages/$id.xml" 2>/dev/null || /usr/bin/python3 -c \
   'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' "$prefix/share/mime/packages/$id.xml" || fail "mime"

@@ -9,11 +9,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 
-targets=(avi_reader_fuzz mpeg_scanner_fuzz file_check_fuzz codecs_dat_fuzz wine_registry_fuzz version_info_fuzz)
+targets=(avi_reader_fuzz mpeg_scanner_fuzz file_check_fuzz codecs_dat_fuzz wine_registry_fuzz version_info_fuzz
+  mp4_reader_fuzz matroska_reader_fuzz)
 max_len() {
   case "$1" in
     mpeg_scanner_fuzz) echo 65536 ;;
-    file_check_fuzz) echo 32768 ;;
+    file_check_fuzz | mp4_reader_fuzz | matroska_reader_fuzz) echo 32768 ;;
     *) echo 8192 ;;
   esac
 }

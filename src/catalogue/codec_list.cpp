@@ -6,7 +6,7 @@
 std::vector<std::string> KodlistansKataloger()
 {
     const std::string beside = platform::executableDirectory();
-    return {beside, beside + KLIPPVY_DATA_FROM_PROGRAMS + platform::pathSeparator()};
+    return {beside, platform::nativeSeparators(beside + KLIPPVY_DATA_FROM_PROGRAMS + platform::pathSeparator())};
 }
 
 std::string HittaKodlistan()

@@ -2,13 +2,31 @@
 
 #include "cli/output.h"
 #include "platform/base/error.h"
+#include "platform/base/utf16.h"
 #include "platform/system/file_tree.h"
+#include "platform/system/system.h"
+#include "platform/system/wildcards.h"
 
 namespace cli {
 namespace {
 
-// The names of a list: one per line, or separated by NUL characters; empty
-// names are passed over (a list that ends with its separator, blank lines).
+// A list as UTF-8, however Windows wrote it: after a UTF-8 byte-order mark,
+// or in UTF-16 (either byte order) after its mark. Without a mark the bytes
+// are taken as they are.
+std::string listText(const std::string& bytes)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return bytes.substr(3);
+    if (bytes.starts_with("\xFF\xFE"))
+        return platform::fromUtf16(std::string_view(bytes).substr(2), platform::ByteOrder::LittleEndian);
+    if (bytes.starts_with("\xFE\xFF"))
+        return platform::fromUtf16(std::string_view(bytes).substr(2), platform::ByteOrder::BigEndian);
+    return bytes;
+}
+
+// The names of a list: one per line (CR LF also ends a line), or separated
+// by NUL characters; empty names are passed over (a list that ends with its
+// separator, blank lines).
 std::vector<std::string> splitList(const std::string& text, char separator)
 {
     std::vector<std::string> names;
@@ -17,8 +35,11 @@ std::vector<std::string> splitList(const std::string& text, char separator)
         std::size_t end = text.find(separator, start);
         if (end == std::string::npos)
             end = text.size();
-        if (end > start)
-            names.push_back(text.substr(start, end - start));
+        std::size_t nameEnd = end;
+        if (separator == '\n' && nameEnd > start && text[nameEnd - 1] == '\r')
+            --nameEnd;
+        if (nameEnd > start)
+            names.push_back(text.substr(start, nameEnd - start));
         start = end + 1;
     }
     return names;
@@ -29,7 +50,8 @@ std::vector<std::string> splitList(const std::string& text, char separator)
 Inputs filesToCheck(const Options& options)
 {
     Inputs in;
-    const auto add = [&](const std::string& name) {
+    const auto add = [&](const std::string& given) {
+        const std::string name = platform::nativeSeparators(given);
         if (!options.recursive || !platform::isDirectory(name)) {
             in.files.push_back(name);
             return;
@@ -42,7 +64,14 @@ Inputs filesToCheck(const Options& options)
     };
     for (const Source& source : options.sources) {
         if (!source.list) {
-            add(source.name);
+            // A pattern's folders count only where folders are walked.
+            const platform::ExpandedNames expanded = platform::expandWildcards({source.name}, options.recursive);
+            for (const std::string& pattern : expanded.unmatched) {
+                writeMessage(platform::unmatchedPatternText(pattern));
+                in.patternUnmatched = true;
+            }
+            for (const std::string& name : expanded.names)
+                add(name);
             continue;
         }
         std::string text;
@@ -53,7 +82,7 @@ Inputs filesToCheck(const Options& options)
             in.listUnread = true;
             return in;
         }
-        for (const std::string& name : splitList(text, options.nullSeparated ? '\0' : '\n'))
+        for (const std::string& name : splitList(listText(text), options.nullSeparated ? '\0' : '\n'))
             add(name);
     }
     return in;

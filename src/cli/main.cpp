@@ -5,6 +5,7 @@
 // "Codec-info..." shows them.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -70,6 +71,25 @@ bool outputWritten()
     return false;
 }
 
+// The description of the JSON format where the installation that the
+// program runs from keeps it, or where an installation puts it. Windows
+// keeps it beside the program, as the package does.
+std::string jsonDocument()
+{
+    const bool windows = platform::pathSeparator() == '\\';
+    const std::string beside =
+        windows ? platform::executableDirectory() + "klippvy-check-json.md"
+                : platform::executableDirectory() + KLIPPVY_DOCS_FROM_PROGRAMS + platform::pathSeparator() +
+                      "klippvy-check-json.md";
+    const std::string found = platform::findFileIgnoringCase(beside);
+    if (found.empty() && windows)
+        return "klippvy-check-json.md bredvid programfilen";
+    if (found.empty())
+        return "share/doc/klippvy/klippvy-check-json.md i\n                        installationen";
+    const std::u8string normal = std::filesystem::path(std::u8string(found.begin(), found.end())).lexically_normal().u8string();
+    return std::string(normal.begin(), normal.end());
+}
+
 int usageError(const std::string& error)
 {
     cli::writeMessage(error);
@@ -106,8 +126,9 @@ bool tellingErrors(const std::function<void()>& step)
 }
 
 // One file's row on standard output, as text or as the JSON document's next
-// object, in one write.
-void writeRow(bool json, std::size_t i, const FilmRow& row, const TFilmInfo& info, const std::string& error)
+// object, in one write; false when it could not be written (a closed pipe,
+// a full disc), which ends the batch.
+bool writeRow(bool json, std::size_t i, const FilmRow& row, const TFilmInfo& info, const std::string& error)
 {
     const std::vector<std::string> texts = rowTexts(row);
     std::string out;
@@ -120,6 +141,7 @@ void writeRow(bool json, std::size_t i, const FilmRow& row, const TFilmInfo& inf
     }
     std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
     std::cout.flush();
+    return static_cast<bool>(std::cout);
 }
 
 // The batch on several threads. The rows, messages and errors come out as
@@ -132,6 +154,7 @@ bool checkInParallel(const cli::Options& options, const std::vector<std::string>
     cli::ParallelJobs jobs;
     jobs.threads = threads;
     jobs.wholeFile = !options.noLength;
+    jobs.containers = !options.noContainers;
     jobs.progress = [&](std::size_t i, int percent) {
         if (shown != i)
             progress.start(files[shown = i]);
@@ -145,7 +168,7 @@ bool checkInParallel(const cli::Options& options, const std::vector<std::string>
             cli::writeMessage(k.error);
             allRead = false;
         }
-        writeRow(options.json, i, k.row, k.info, k.error);
+        return writeRow(options.json, i, k.row, k.info, k.error);
     };
     cli::checkInParallel(files, codecs, jobs);
     return allRead;
@@ -164,7 +187,7 @@ int main(int argc, char** argv)
     if (auto error = cli::parse(std::vector<std::string>(argv + 1, argv + argc), options))
         return usageError(*error);
     if (options.help) {
-        std::cout << cli::helpText();
+        std::cout << cli::helpText(jsonDocument());
         return outputWritten() ? 0 : 1;
     }
     if (options.version) {
@@ -213,7 +236,7 @@ int main(int argc, char** argv)
     // labels are.
     CodecInfoTexts dialog;
 
-    bool allRead = !in.folderUnread && listWhole && catalogueBuilt;
+    bool allRead = !in.folderUnread && !in.patternUnmatched && listWhole && catalogueBuilt;
     int infoWritten = 0;
     if (options.json)
         std::cout << cli::jsonStart();
@@ -227,7 +250,7 @@ int main(int argc, char** argv)
         TFilmInfo info;
         std::string error;
         progress.start(files[i]);
-        cli::CheckerHost host(progress, !options.noLength, options.quiet);
+        cli::CheckerHost host(progress, !options.noLength, options.quiet, !options.noContainers);
         // The checker's own dispatch boundary: the error is told like the
         // window's error display tells it, and kept for the JSON row.
         try {
@@ -251,18 +274,21 @@ int main(int argc, char** argv)
             }
             if (!tellingErrors([&] {
                     setDriverTexts(dialog, row.caption, *entry, driverFolder);
-                    setFilmTexts(dialog, row.caption, codecs);
+                    setFilmTexts(dialog, row.caption, codecs, !options.noContainers);
                 }))
                 allRead = false;
             std::cout << (infoWritten++ == 0 ? "" : "\n");
             writeCodecInfo(dialog);
             std::cout.flush();
+            if (!std::cout)
+                break;
             continue;
         }
 
-        writeRow(options.json, i, row, info, error);
+        if (!writeRow(options.json, i, row, info, error))
+            break;
     }
-    if (options.json)
+    if (options.json && std::cout)
         std::cout << "\n" << cli::jsonEnd();
 
     if (!outputWritten())

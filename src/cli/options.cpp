@@ -28,7 +28,7 @@ constexpr Flag kFlags[] = {
     {0, "files-from", nullptr},      {'0', "null", &Options::nullSeparated},
     {'j', "jobs", nullptr},          {0, "json", &Options::json},
     {0, "info", &Options::info},     {0, "no-length", &Options::noLength},
-    {0, "codecs", nullptr},
+    {0, "codecs", nullptr},          {0, "no-containers", &Options::noContainers},
 };
 
 bool takesValue(const Flag& f)
@@ -153,7 +153,7 @@ std::string usageLine()
     return "Användning: klippvy-check [FLAGGOR] FIL... | --files-from LISTA";
 }
 
-std::string helpText()
+std::string helpText(const std::string& jsonDocument)
 {
     return "Användning: klippvy-check [FLAGGOR] [FIL...]\n"
            "Kontrollerar filmfiler som Klippvy gör och skriver en rad per fil på\n"
@@ -164,7 +164,9 @@ std::string helpText()
            "  -r, --recursive       kontrollera filerna under en katalog, i alla\n"
            "                        underkataloger, i namnordning\n"
            "      --files-from LISTA  läs filnamnen ur LISTA, ett per rad (- för\n"
-           "                        standard input)\n"
+           "                        standard input); raderna får sluta med CR LF, och\n"
+           "                        listan får vara UTF-8 med eller utan BOM eller\n"
+           "                        UTF-16 med BOM, som Windows skriver listor\n"
            + std::string(kWindows ? "  -0, --null            namnen i listan åtskiljs av NUL-tecken\n"
                                   : "  -0, --null            namnen i listan åtskiljs av NUL-tecken, som\n"
                                     "                        find -print0 skriver dem\n") +
@@ -172,9 +174,10 @@ std::string helpText()
            "                        processor); raderna kommer ändå i given ordning\n"
            "      --no-length       räkna inte bilderna i MPEG-filer: sökningen slutar\n"
            "                        vid första sekvenshuvudet och längden blir tom\n"
+           "      --no-containers   läs inte MP4, Matroska och andra filmformat efter\n"
+           "                        deras huvuden: raderna blir som utan dessa läsare\n"
            "      --json            skriv JSON i stället för rader (schemat beskrivs i\n"
-           + (kWindows ? "                        klippvy-check-json.md bredvid programfilen)\n"
-                       : "                        docs/klippvy-check-json.md)\n") +
+           "                        " + jsonDocument + ")\n"
            "      --info            skriv vad \"Codec-info...\" visar för varje film, en\n"
            "                        rad \"namn: text\" per fält, en tom rad mellan filmer\n"
            "      --codecs FIL      läs codec-listan FIL i stället för Codecs.dat\n"

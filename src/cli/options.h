@@ -18,6 +18,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool noLength = false;
+    bool noContainers = false;
     bool json = false;
     bool info = false;
     bool quiet = false;
@@ -33,7 +34,7 @@ struct Options {
 std::optional<std::string> parse(const std::vector<std::string>& arguments, Options& options);
 
 // The --help text, lines of at most 80 columns.
-std::string helpText();
+std::string helpText(const std::string& jsonDocument);
 // The short usage line that follows a usage error.
 std::string usageLine();
 

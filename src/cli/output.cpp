@@ -95,6 +95,17 @@ std::string jsonFile(const std::vector<std::string>& row, const TFilmInfo& info,
     j["Frames"] = known(info.Frames, 0);
     j["LjudTagg"] = known(info.LjudTagg, -1);
     j["LjudNamn"] = info.LjudNamn;
+    // What a container reader found; null for the other films.
+    const ContainerFacts& c = info.container;
+    const bool read = !c.container.empty();
+    auto textOrNull = [&](const std::string& text) {
+        return read && !text.empty() ? nlohmann::json(text) : nlohmann::json(nullptr);
+    };
+    j["container"] = textOrNull(c.container);
+    j["video_codec_id"] = textOrNull(c.videoCodecId);
+    j["video_fourcc"] = textOrNull(c.videoFourcc);
+    j["audio_codec_id"] = textOrNull(c.audioCodecId);
+    j["duration"] = read && c.seconds > 0 ? nlohmann::json(c.seconds) : nlohmann::json(nullptr);
     // Bytes that are not UTF-8 (only a file name can hold them) become
     // U+FFFD; FilNamn_hex keeps the name's bytes.
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -19,8 +19,9 @@ namespace {
 // read it.
 class WorkerHost : public CheckHost {
 public:
-    WorkerHost(FileCheck& check, bool wholeFile, std::atomic<int>& percent)
-        : check_(check), wholeFile_(wholeFile), percent_(percent)
+    WorkerHost(FileCheck& check, bool wholeFile, bool containers, std::atomic<int>& percent,
+               const std::atomic<bool>& stop)
+        : check_(check), wholeFile_(wholeFile), containers_(containers), percent_(percent), stop_(stop)
     {
     }
 
@@ -29,6 +30,8 @@ public:
         check_.messages.emplace_back(text, caption);
     }
     bool countWholeFile() const override { return wholeFile_; }
+    bool readContainers() const override { return containers_; }
+    bool abortRequested() const override { return stop_.load(std::memory_order_relaxed); }
     void scanSizeKnown(std::int64_t size) override { size_ = size; }
     void scanPosition(std::int64_t position) override
     {
@@ -40,7 +43,9 @@ public:
 private:
     FileCheck& check_;
     bool wholeFile_;
+    bool containers_;
     std::atomic<int>& percent_;
+    const std::atomic<bool>& stop_;
     std::int64_t size_ = 0;
 };
 
@@ -59,30 +64,47 @@ void checkInParallel(const std::vector<std::string>& files, const CodecLookup& c
     std::mutex lock;
     std::condition_variable newFinished;
     std::atomic<std::size_t> next{0};
+    // Set when the results are no longer wanted: the workers take no more
+    // files and end their scans.
+    std::atomic<bool> stop{false};
 
-    const auto work = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < count;) {
-            auto k = std::make_unique<FileCheck>();
-            WorkerHost host(*k, jobs.wholeFile, percent[i]);
-            try {
-                checkFile(files[i], k->row, k->info, codecs, host);
-            } catch (const std::exception& e) {
-                k->error = e.what();
-            }
-            {
-                const std::lock_guard<std::mutex> guard(lock);
-                finished[i] = std::move(k);
-            }
-            newFinished.notify_all();
+    const auto checkOne = [&](std::size_t i) {
+        auto k = std::make_unique<FileCheck>();
+        WorkerHost host(*k, jobs.wholeFile, jobs.containers, percent[i], stop);
+        try {
+            checkFile(files[i], k->row, k->info, codecs, host);
+        } catch (const std::exception& e) {
+            k->error = e.what();
         }
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            finished[i] = std::move(k);
+        }
+        newFinished.notify_all();
+    };
+    const auto work = [&] {
+        for (std::size_t i; !stop.load() && (i = next.fetch_add(1)) < count;)
+            checkOne(i);
     };
 
+    // A thread that cannot be started (a limit on processes or memory)
+    // leaves the batch to those that could, down to this thread alone.
     std::vector<std::jthread> threads;
     const std::size_t threadCount = std::min<std::size_t>(static_cast<std::size_t>(std::max(1, jobs.threads)), count);
-    for (std::size_t t = 0; t < threadCount; ++t)
-        threads.emplace_back(work);
+    try {
+        threads.reserve(threadCount);
+        for (std::size_t t = 0; t < threadCount; ++t)
+            threads.emplace_back(work);
+    } catch (const std::exception&) {
+    }
+    const auto stopWorkers = [&] {
+        stop.store(true);
+        threads.clear();
+    };
 
     for (std::size_t i = 0; i < count; ++i) {
+        if (threads.empty())
+            checkOne(next.fetch_add(1));
         std::unique_lock<std::mutex> guard(lock);
         while (!newFinished.wait_for(guard, std::chrono::milliseconds(100), [&] { return finished[i] != nullptr; })) {
             const int p = percent[i].load(std::memory_order_relaxed);
@@ -94,7 +116,10 @@ void checkInParallel(const std::vector<std::string>& files, const CodecLookup& c
         }
         const std::unique_ptr<FileCheck> k = std::move(finished[i]);
         guard.unlock();
-        jobs.done(i, *k);
+        if (!jobs.done(i, *k)) {
+            stopWorkers();
+            return;
+        }
     }
 }
 

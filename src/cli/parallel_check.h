@@ -26,8 +26,10 @@ struct FileCheck {
 struct ParallelJobs {
     int threads = 1;
     bool wholeFile = true; // count MPEG pictures to the end
-    // A finished file, in order.
-    std::function<void(std::size_t file, FileCheck& check)> done;
+    bool containers = true; // read films by their containers' headers
+    // A finished file, in order; false ends the batch (its results can no
+    // longer be written), and the files after it are not checked.
+    std::function<bool(std::size_t file, FileCheck& check)> done;
     // While the next file in order is still being scanned: how far it got,
     // in percent, every 100 ms or so.
     std::function<void(std::size_t file, int percent)> progress;

@@ -153,7 +153,7 @@ TEST_F(CliTest, JsonKeepsTheTextsAndGivesTheRecord)
     EXPECT_EQ(j[4]["Codec"], "Okänd CODEC [" + std::string(4, '\0') + "]");
     EXPECT_EQ(j[5]["Rad"][0], tab_);
     for (const auto& fileEntry : j)
-        EXPECT_EQ(fileEntry.size(), 14u) << fileEntry.dump();
+        EXPECT_EQ(fileEntry.size(), 19u) << fileEntry.dump();
 }
 
 TEST_F(CliTest, JsonKeepsTheBytesOfANameThatIsNotUtf8)

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <utility>
 #include <random>
 #include <string>
@@ -434,6 +435,67 @@ TEST_F(HostileFilesTest, ReadThatFailsInTheMiddleEndsTheScanAndTheBatchGoesOn)
         EXPECT_EQ(f.FilmLista.subItem(1, 1), "MPEG Video");
         EXPECT_EQ(f.FilmLista.subItem(1, 3).substr(0, 1), "*");
         EXPECT_EQ(f.FilmLista.subItem(2, 1), "MP3-ljud");
+        expectAtRest();
+    }
+}
+
+// Memory that runs out while a file is read (a limit on the process) makes
+// that file unreadable, in Swedish, and the batch goes on.
+TEST_F(HostileFilesTest, MemoryThatRunsOutMakesTheFileUnreadableAndTheBatchGoesOn)
+{
+    class OutOfMemory final : public platform::FileSource {
+    public:
+        explicit OutOfMemory(std::string bytes, std::int64_t at) : bytes_(std::move(bytes)), at_(at) {}
+        std::size_t read(void* buffer, std::size_t count) override
+        {
+            if (pos_ + static_cast<std::int64_t>(count) > at_)
+                throw std::bad_alloc();
+            const std::size_t n = std::min(count, bytes_.size() - static_cast<std::size_t>(pos_));
+            std::copy_n(bytes_.data() + pos_, n, static_cast<char*>(buffer));
+            pos_ += static_cast<std::int64_t>(n);
+            return n;
+        }
+        void seek(std::int64_t position) override { pos_ = position; }
+        std::int64_t position() override { return pos_; }
+        std::int64_t size() override { return static_cast<std::int64_t>(bytes_.size()); }
+
+    private:
+        std::string bytes_;
+        std::int64_t at_;
+        std::int64_t pos_ = 0;
+    };
+    TAviForm& f = form();
+    avibuilder::Avi large;
+    large.moviBytes = 6000;
+    const std::string avi = write("film.avi", avibuilder::build(large));
+    const std::string after = write("sist.mp3", "ID3\x03");
+    const struct {
+        const char* what;
+        std::int64_t at;
+        int failingOpen;
+        std::vector<std::string> row;
+    } cases[] = {
+        {"the file check's head", 0, 1, {"", "Kan inte läsas", "", "", "", ""}},
+        {"the AVI reader", 0, 2, {"6 KB", "Kan inte läsas", "", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.FilmLista.clear();
+        headless::reset();
+        int opens = 0;
+        platform::setFileOpenerForTesting([&](const std::string& p) -> std::unique_ptr<platform::FileSource> {
+            if (p != avi || ++opens != c.failingOpen)
+                return platform::openNativeFile(p);
+            return std::make_unique<OutOfMemory>(testsupport::readFile(avi), c.at);
+        });
+        batch({avi, after});
+        platform::setFileOpenerForTesting({});
+        ASSERT_EQ(f.FilmLista.rowCount(), 2);
+        EXPECT_EQ(subItems(0), c.row);
+        const auto& boxes = headless::messageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Kan inte läsa filen \"" + avi + "\": det finns inte minne nog");
+        EXPECT_EQ(f.FilmLista.subItem(1, 1), "MP3-ljud");
         expectAtRest();
     }
 }

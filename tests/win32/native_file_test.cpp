@@ -70,6 +70,11 @@ TEST(NativeFile, RefusalsSayWhy)
 {
     testsupport::TempDir dir;
     std::filesystem::create_directory(testsupport::fsPath(dir.file("mapp")));
+    // A pipe named as the user may name one: not a file on a disc.
+    const std::string pipe = "\\\\.\\pipe\\klippvy-test-" + std::to_string(::GetCurrentProcessId());
+    const HANDLE server = ::CreateNamedPipeW(platform::win32::widen(pipe).c_str(), PIPE_ACCESS_DUPLEX,
+                                             PIPE_TYPE_BYTE, 1, 512, 512, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
     const struct {
         std::string path;
         const char* reason;
@@ -77,10 +82,12 @@ TEST(NativeFile, RefusalsSayWhy)
         {dir.file("saknas.avi"), "filen finns inte"},
         {dir.file("saknas\\film.avi"), "filen finns inte"},
         {dir.file("mapp"), "det är en mapp"},
-        {"NUL", "det är ingen vanlig fil"},
+        {pipe, "det är ingen vanlig fil"},
+        {"NUL", "namnet är en enhet, inte en fil"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(errorOf(c.path), "Kan inte öppna filen \"" + c.path + "\": " + c.reason) << c.path;
+    ::CloseHandle(server);
 }
 
 TEST(NativeFile, NamesInAnyScript)

@@ -378,6 +378,119 @@ TEST(ProgramStart, KlippvyExeShowsItsWindowAndStoresTheSettingsOnClose)
     win32test::removeSettingsKeys();
 }
 
+// The program declares itself aware of the system's DPI, which is all that
+// it scales by, and not per monitor, since it does not rescale a window on a
+// monitor of another DPI: Windows then scales it. (Wine treats every
+// program as aware per monitor, so the declaration is read from the file.)
+TEST(ProgramStart, KlippvyExeDeclaresTheDpiAwarenessItHas)
+{
+    const HMODULE module = ::LoadLibraryExW(widen(KLIPPVY_PROGRAM).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));   // RT_MANIFEST
+    ASSERT_NE(found, nullptr);
+    const auto* bytes = static_cast<const char*>(::LockResource(::LoadResource(module, found)));
+    const std::string manifest(bytes, ::SizeofResource(module, found));
+    ::FreeLibrary(module);
+    EXPECT_NE(manifest.find("WindowsSettings\">true</dpiAware>"), std::string::npos) << manifest;
+    EXPECT_EQ(manifest.find("PerMonitor"), std::string::npos) << manifest;
+    EXPECT_EQ(manifest.find("/pm"), std::string::npos) << manifest;
+}
+
+namespace {
+
+// The message boxes a process shows, one after the other: each one's
+// caption and text, answered with OK.
+struct ShownBox {
+    std::string caption;
+    std::string text;
+};
+
+struct BoxSearch {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK findBox(HWND window, LPARAM data)
+{
+    auto* s = reinterpret_cast<BoxSearch*>(data);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    if (owner == s->process && std::wstring(name) == L"#32770" && ::IsWindowVisible(window)) {
+        s->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND boxOf(DWORD process)
+{
+    BoxSearch search{process, nullptr};
+    ::EnumWindows(findBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::vector<ShownBox> answerBoxes(DWORD process, std::size_t count)
+{
+    std::vector<ShownBox> boxes;
+    for (int i = 0; i < 600 && boxes.size() < count; ++i) {
+        const HWND box = boxOf(process);
+        if (box == nullptr) {
+            ::Sleep(50);
+            continue;
+        }
+        boxes.push_back({textOf(box), textOf(::GetDlgItem(box, 0xFFFF))});
+        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        for (int j = 0; j < 100 && ::IsWindow(box); ++j)
+            ::Sleep(20);
+    }
+    return boxes;
+}
+
+} // namespace
+
+// Names from Explorer and patterns from cmd.exe: the whole command line is
+// read in UTF-16, and each pattern stands for the files it matches.
+TEST(ProgramStart, KlippvyExeTakesNamesOfAnyScriptAndExpandsPatterns)
+{
+    win32test::removeSettingsKeys();
+    testsupport::TempDir dir;
+    const std::string mpeg = testsupport::readFile(kFixtures + "/mpeg1_352x288_25.m1v");
+    const std::string named = dir.file("Åsa öl 日本語 🎬.avi");
+    for (const std::string& path : {named, dir.file("b1.avi"), dir.file("B2.avi")})
+        testsupport::writeFile(path, mpeg);
+    const std::wstring program = widen(KLIPPVY_PROGRAM);
+    std::wstring line = L"\"" + program + L"\" \"" + widen(named) + L"\" \"" + widen(dir.file("b*.avi")) + L"\" \"" +
+                        widen(dir.file("inget*.mpg")) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &process));
+    ::CloseHandle(process.hThread);
+    const auto boxes = answerBoxes(process.dwProcessId, 4);
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0].caption, "Fel!");
+    EXPECT_EQ(boxes[0].text, "Hittar inga filer som matchar \"" + dir.file("inget*.mpg") + "\"");
+    const std::vector<std::string> films{named, dir.file("b1.avi"), dir.file("B2.avi")};
+    for (std::size_t i = 0; i < films.size(); ++i) {
+        EXPECT_EQ(boxes[i + 1].caption, "Info");
+        EXPECT_EQ(boxes[i + 1].text, "Detta verkar som om \"" + films[i] + "\" egentligen är en MPEG-fil!");
+    }
+    HWND window = nullptr;
+    for (int i = 0; i < 200 && window == nullptr; ++i) {
+        ::Sleep(50);
+        window = ::FindWindowW(L"KlippvyForm", L"Klippvy 0.2");
+    }
+    ASSERT_NE(window, nullptr);
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+    ::TerminateProcess(process.hProcess, 1);
+    ::CloseHandle(process.hProcess);
+    win32test::removeSettingsKeys();
+}
+
 namespace {
 
 // Holds Ctrl down for this thread while it lives, as the key state the

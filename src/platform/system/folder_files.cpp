@@ -2,10 +2,12 @@
 // one folder walk of the system services.
 #include "platform/system/folder_files.h"
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/system/file_tree.h"
+#include "platform/system/system.h"
 
 namespace platform {
 namespace {
@@ -32,11 +34,17 @@ std::string fromPath(const fs::path& path)
 #endif
 }
 
+// The full path, with the system's separators. A name that the path type
+// cannot take (a lone surrogate of a Windows name) is kept as it is.
 std::string absolute(const std::string& name)
 {
-    std::error_code ec;
-    const fs::path path = fs::absolute(toPath(name), ec);
-    return ec ? name : fromPath(path);
+    try {
+        std::error_code ec;
+        const fs::path path = fs::absolute(toPath(name), ec);
+        return nativeSeparators(ec ? name : fromPath(path));
+    } catch (const std::exception&) {
+        return nativeSeparators(name);
+    }
 }
 
 } // namespace

@@ -28,6 +28,11 @@ std::string findFileIgnoringCase(const std::string& path);
 // The character that separates directories in a path.
 char pathSeparator();
 
+// The path with the system's separator only: on Windows, where / also
+// separates, each / becomes \ (so the paths shown use one); on Linux it is
+// the path as given.
+std::string nativeSeparators(std::string path);
+
 // Whether the process's standard error is a terminal.
 bool standardErrorIsTerminal();
 

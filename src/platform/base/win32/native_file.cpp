@@ -22,11 +22,26 @@ namespace {
 
 using win32::fail;
 
+// Whether the name is one of the system's devices (CON, NUL, AUX, PRN,
+// COM1, LPT1, ... in any folder), which the system turns into \\.\NAME
+// when it makes the name a full path; a name written as \\.\... or
+// \\?\... is the user's own choice and is not one of those.
+bool namesDevice(const std::wstring& name)
+{
+    if (name.starts_with(L"\\\\.\\") || name.starts_with(L"\\\\?\\") || name.starts_with(L"//./"))
+        return false;
+    wchar_t full[16] = {};
+    const DWORD n = ::GetFullPathNameW(name.c_str(), 16, full, nullptr);
+    return n > 4 && n < 16 && std::wstring_view(full, 4) == L"\\\\.\\";
+}
+
 class NativeFile final : public FileSource {
 public:
     explicit NativeFile(const std::string& path) : path_(path)
     {
         const std::wstring wide = win32::widen(path);
+        if (namesDevice(wide))
+            throw Error("Kan inte öppna filen \"" + path + "\": namnet är en enhet, inte en fil");
         const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OVERLAPPED;
         handle_ = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, flags, nullptr);

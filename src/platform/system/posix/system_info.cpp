@@ -93,6 +93,11 @@ std::string findFileIgnoringCase(const std::string& path)
     return found;
 }
 
+std::string nativeSeparators(std::string path)
+{
+    return path;
+}
+
 char pathSeparator()
 {
     return '/';

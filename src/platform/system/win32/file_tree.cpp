@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/system/file_tree.h"
+#include "platform/system/system.h"
 #include "platform/base/win32/system_error.h"
 #include "platform/base/win32/wide.h"
 
@@ -15,7 +16,8 @@ using ErrorSink = std::function<void(const std::string&, const std::string&)>;
 
 void walk(const std::string& folder, std::vector<std::string>& files, const ErrorSink& onError)
 {
-    const std::string prefix = folder.ends_with('/') || folder.ends_with('\\') ? folder : folder + "\\";
+    const std::string named = nativeSeparators(folder);
+    const std::string prefix = named.ends_with('\\') ? named : named + "\\";
     WIN32_FIND_DATAW found{};
     HANDLE search = ::FindFirstFileW(win32::widen(prefix + "*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {

@@ -2,6 +2,7 @@
 // directory, the user's decimal separator, file existence and the console.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,12 @@ bool fileExists(const std::string& path)
 std::string findFileIgnoringCase(const std::string& path)
 {
     return fileExists(path) ? path : std::string();
+}
+
+std::string nativeSeparators(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
 }
 
 char pathSeparator()

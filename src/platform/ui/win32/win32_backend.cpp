@@ -9,10 +9,12 @@
 // (Enter), group boxes, the main menu and popup with mnemonics, ticks and
 // shortcut keys, the clipboard, the multi-select open dialog, message boxes, the modeless dialog's keys, pending events
 // throttled by the clock, quit and terminate.
-// Sizes and places scaled by the system's DPI (the front lays out at 96).
-// Not implemented: rescaling when a window moves to a monitor of another
-// DPI, the application title in the task bar (the main window's caption
-// stands there).
+// Sizes and places scaled by the system's DPI (the front lays out at 96);
+// the manifest declares the program aware of that DPI only, so on a monitor
+// of another DPI the system scales its windows.
+// Not implemented: rescaling by the program itself when a window moves to a
+// monitor of another DPI (WM_DPICHANGED), the application title in the task
+// bar (the main window's caption stands there).
 #include <windows.h>
 
 #include <commctrl.h>

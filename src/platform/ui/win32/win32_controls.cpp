@@ -5,8 +5,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "platform/front/form.h"
 #include "platform/front/gauge.h"
@@ -89,6 +91,11 @@ COLORREF toColorRef(Colour colour)
     return RGB((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
 }
 
+COLORREF faceColour(Colour colour)
+{
+    return colour == colours::ButtonFace ? ::GetSysColor(COLOR_BTNFACE) : toColorRef(colour);
+}
+
 HFONT fontFor(const Font& font)
 {
     static std::map<std::tuple<std::string, int, bool, bool>, HFONT> made;
@@ -138,11 +145,6 @@ void ControlPeer::changed(Aspect aspect, int)
 
 namespace {
 
-DWORD alignStyle(Align align)
-{
-    return align == Align::Center ? SS_CENTER : align == Align::Right ? SS_RIGHT : SS_LEFT;
-}
-
 class LabelPeer final : public ControlPeer {
 public:
     LabelPeer(FormWindow& form, Label& label)
@@ -175,6 +177,14 @@ public:
             break;
         case Aspect::Font:
             applyFont();
+            if (label_.autoSize())
+                ControlPeer::changed(Aspect::Bounds, -1);
+            ::InvalidateRect(window_, nullptr, TRUE);
+            break;
+        case Aspect::Appearance:
+        case Aspect::Enabled:
+            ControlPeer::changed(aspect, index);
+            ::InvalidateRect(window_, nullptr, TRUE);
             break;
         case Aspect::Hint:
             if (tooltip_ == nullptr)
@@ -194,15 +204,82 @@ public:
     Colour textColour() const override { return label_.font().colour; }
 
 private:
-    static DWORD styleOf(const Label& label)
+    // Drawn by the program, in the font it is measured with, on the form's
+    // face: the system's static control draws with widths of its own and
+    // its own background.
+    static DWORD styleOf(const Label&) { return SS_OWNERDRAW | SS_NOTIFY; }
+
+    UINT textFormat() const
     {
-        DWORD style = alignStyle(label.align()) | SS_NOTIFY;
-        if (!label.showAccelChar())
-            style |= SS_NOPREFIX;
-        if (label.verticallyCentred())
-            style |= SS_CENTERIMAGE;
-        return style;
+        const Align align = label_.align();
+        UINT format = align == Align::Center ? DT_CENTER : align == Align::Right ? DT_RIGHT : DT_LEFT;
+        if (!label_.showAccelChar())
+            format |= DT_NOPREFIX;
+        if (label_.verticallyCentred())
+            format |= DT_SINGLELINE | DT_VCENTER;
+        else if (label_.autoSize())
+            format |= DT_SINGLELINE;
+        else
+            format |= DT_WORDBREAK;
+        return format;
     }
+
+    // A line without marks goes out with each character at the place its
+    // measured width gives, so that it ends where it was measured to end
+    // (a font engine may place its glyphs otherwise, as Wine's does).
+    void drawText(HDC dc, const std::wstring& text, RECT r) const
+    {
+        const UINT format = textFormat();
+        const bool marks = (format & DT_NOPREFIX) == 0 && text.find(L'&') != std::wstring::npos;
+        if ((format & DT_SINGLELINE) == 0 || marks || text.empty()) {
+            ::DrawTextW(dc, text.c_str(), -1, &r, format);
+            return;
+        }
+        const int count = static_cast<int>(text.size());
+        std::vector<int> ends(text.size());
+        SIZE extent{};
+        ::GetTextExtentExPointW(dc, text.c_str(), count, 0, nullptr, ends.data(), &extent);
+        std::vector<int> advances(text.size());
+        for (int i = 0; i < count; ++i)
+            advances[i] = ends[i] - (i > 0 ? ends[i - 1] : 0);
+        int x = r.left;
+        if (format & DT_CENTER)
+            x = (r.left + r.right - extent.cx) / 2;
+        else if (format & DT_RIGHT)
+            x = r.right - extent.cx;
+        int y = r.top;
+        if (format & DT_VCENTER)
+            y = (r.top + r.bottom - extent.cy) / 2;
+        ::ExtTextOutW(dc, x, y, ETO_CLIPPED, &r, text.c_str(), static_cast<UINT>(count), advances.data());
+    }
+
+public:
+    bool draw(const DRAWITEMSTRUCT& item) override
+    {
+        const HDC dc = item.hDC;
+        RECT r = item.rcItem;
+        FormWindow* form = formWindowOf(::GetParent(window_));
+        ::FillRect(dc, &r, form ? form->background() : ::GetSysColorBrush(COLOR_BTNFACE));
+        const HGDIOBJ old = ::SelectObject(dc, fontFor(label_.font()));
+        ::SetBkMode(dc, TRANSPARENT);
+        const std::wstring text = displayText(label_.caption());
+        if (label_.enabled()) {
+            ::SetTextColor(dc, toColorRef(label_.font().colour));
+            drawText(dc, text, r);
+        } else {
+            // Embossed, as the system shows disabled text.
+            RECT shadow = r;
+            ::OffsetRect(&shadow, 1, 1);
+            ::SetTextColor(dc, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+            drawText(dc, text, shadow);
+            ::SetTextColor(dc, ::GetSysColor(COLOR_GRAYTEXT));
+            drawText(dc, text, r);
+        }
+        ::SelectObject(dc, old);
+        return true;
+    }
+
+private:
 
     void applyFont()
     {
@@ -308,13 +385,21 @@ private:
     Button& button_;
 };
 
+// The system's group box (so that it is one to the accessibility tools),
+// painted by the program: the form's face inside it, which the system's
+// leaves unpainted under a parent that clips its children, the etched frame
+// and the caption whole in the form's font. The controls in the group are
+// its siblings above it, clipped out of its painting.
 class GroupBoxPeer final : public ControlPeer {
 public:
     GroupBoxPeer(FormWindow& form, GroupBox& box)
-        : ControlPeer(box, form.createChild(L"BUTTON", displayText(box.caption()), BS_GROUPBOX, 0)), box_(box)
+        : ControlPeer(box, form.createChild(L"BUTTON", displayText(box.caption()), BS_GROUPBOX | WS_CLIPSIBLINGS, 0)),
+          box_(box)
     {
         ::SetWindowPos(window_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ::SetWindowSubclass(window_, &GroupBoxPeer::procedure, 1, reinterpret_cast<DWORD_PTR>(this));
     }
+    ~GroupBoxPeer() override { ::RemoveWindowSubclass(window_, &GroupBoxPeer::procedure, 1); }
 
     void changed(Aspect aspect, int index) override
     {
@@ -325,6 +410,65 @@ public:
     }
 
 private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                      DWORD_PTR self)
+    {
+        switch (message) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT paint{};
+            const HDC dc = ::BeginPaint(window, &paint);
+            reinterpret_cast<GroupBoxPeer*>(self)->paint(dc);
+            ::EndPaint(window, &paint);
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            reinterpret_cast<GroupBoxPeer*>(self)->paint(reinterpret_cast<HDC>(wParam));
+            return 0;
+        case WM_SETTEXT:
+        case WM_ENABLE: {
+            const LRESULT result = ::DefSubclassProc(window, message, wParam, lParam);
+            ::InvalidateRect(window, nullptr, TRUE);
+            return result;
+        }
+        default:
+            return ::DefSubclassProc(window, message, wParam, lParam);
+        }
+    }
+
+    void paint(HDC dc)
+    {
+        RECT r{};
+        ::GetClientRect(window_, &r);
+        FormWindow* form = formWindowOf(::GetParent(window_));
+        const HBRUSH face = form ? form->background() : ::GetSysColorBrush(COLOR_BTNFACE);
+        ::FillRect(dc, &r, face);
+        const auto font = reinterpret_cast<HFONT>(::SendMessageW(window_, WM_GETFONT, 0, 0));
+        const HGDIOBJ old = ::SelectObject(dc, font);
+        const std::wstring text = displayText(box_.caption());
+        SIZE extent{};
+        ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        if (extent.cy == 0) {
+            TEXTMETRICW metrics{};
+            ::GetTextMetricsW(dc, &metrics);
+            extent.cy = metrics.tmHeight;
+        }
+        RECT frame = r;
+        frame.top += extent.cy / 2;
+        ::DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+        if (!text.empty()) {
+            const int left = scaled(8);
+            RECT caption{left, 0, std::min<LONG>(left + extent.cx + scaled(4), r.right - 2), extent.cy};
+            ::FillRect(dc, &caption, face);
+            caption.left += scaled(2);
+            ::SetBkMode(dc, TRANSPARENT);
+            ::SetTextColor(dc, ::GetSysColor(box_.enabled() ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+            ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &caption, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+        }
+        ::SelectObject(dc, old);
+    }
+
     GroupBox& box_;
 };
 

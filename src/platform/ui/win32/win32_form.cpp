@@ -78,7 +78,7 @@ FormWindow::FormWindow(Form& form) : form_(form)
 {
     registerClass();
     font_ = fontFor(form.font());
-    background_ = ::CreateSolidBrush(toColorRef(form.colour()));
+    background_ = ::CreateSolidBrush(faceColour(form.colour()));
     HWND owner = nullptr;
     if (!form.isMainForm() && mainForm() != nullptr && mainForm() != &form && mainForm()->peer() != nullptr)
         owner = formWindowOfForm(*mainForm());
@@ -121,6 +121,11 @@ HWND FormWindow::createChild(const wchar_t* windowClass, const std::wstring& tex
                                    ::GetModuleHandleW(nullptr), nullptr);
     ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     return child;
+}
+
+COLORREF FormWindow::face() const
+{
+    return faceColour(form_.colour());
 }
 
 void FormWindow::forget(ControlPeer* peer)
@@ -230,9 +235,15 @@ LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         runPopup(*list->popupMenu(), window_, at);
         return 0;
     }
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (ControlPeer* peer = peerOf(item->hwndItem))
+            return peer->draw(*item);
+        break;
+    }
     case WM_CTLCOLORSTATIC: {
         const auto dc = reinterpret_cast<HDC>(wParam);
-        ::SetBkColor(dc, toColorRef(form_.colour()));
+        ::SetBkColor(dc, face());
         if (ControlPeer* peer = peerOf(reinterpret_cast<HWND>(lParam)))
             ::SetTextColor(dc, toColorRef(peer->textColour()));
         return reinterpret_cast<LRESULT>(background_);

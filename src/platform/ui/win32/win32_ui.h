@@ -31,6 +31,8 @@ std::wstring displayText(const std::string& text);
 // As displayText, but CR LF, CR and LF break the line.
 std::wstring multiLineText(const std::string& text);
 COLORREF toColorRef(Colour colour);
+// A form's colour as the screen shows it: the button face is the system's.
+COLORREF faceColour(Colour colour);
 // A window class of the program's own, with the arrow cursor and, for a
 // form, the program's icon.
 bool registerWindowClass(const wchar_t* name, WNDPROC procedure, bool withIcon);
@@ -50,6 +52,8 @@ public:
     // A command (WM_COMMAND) or notification (WM_NOTIFY) from the window.
     virtual void command(int /*code*/) {}
     virtual LRESULT notify(NMHDR* /*header*/) { return 0; }
+    // Draws an owner-drawn control (WM_DRAWITEM); false when it is none.
+    virtual bool draw(const DRAWITEMSTRUCT& /*item*/) { return false; }
     virtual Cursor cursor() const { return Cursor::Default; }
     virtual Colour textColour() const { return colours::WindowText; }
 
@@ -69,6 +73,9 @@ public:
     HWND window() const { return window_; }
     Form& form() const { return form_; }
     HFONT font() const { return font_; }
+    // The brush of the form's face, behind its labels and inside its groups.
+    HBRUSH background() const { return background_; }
+    COLORREF face() const;
     // A child window of the form, with the form's font; id 0 takes the next.
     HWND createChild(const wchar_t* windowClass, const std::wstring& text, DWORD style, DWORD exStyle, int id = 0);
     // A peer that goes before its form.

@@ -1,0 +1,201 @@
+// Names as a Windows user gives them: patterns the programs expand
+// themselves, the system's device names, and paths shown with \ only.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "catalogue/codec_list.h"
+#include "platform/base/error.h"
+#include "platform/base/file_stream.h"
+#include "platform/base/win32/wide.h"
+#include "platform/system/folder_files.h"
+#include "platform/system/system.h"
+#include "platform/system/wildcards.h"
+#include "test_support.h"
+
+using platform::win32::narrow;
+using platform::win32::widen;
+
+namespace {
+
+std::string errorOf(const std::string& path)
+{
+    try {
+        platform::FileStream stream(path);
+    } catch (const platform::Error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+void setAttributes(const std::string& path, DWORD attributes)
+{
+    ASSERT_TRUE(::SetFileAttributesW(widen(path).c_str(), attributes));
+    ASSERT_TRUE(::GetFileAttributesW(widen(path).c_str()) & attributes) << path;
+}
+
+struct ProgramRun {
+    DWORD status = 99;
+    std::string out;
+    std::string err;
+};
+
+std::string drain(HANDLE pipe)
+{
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    return text;
+}
+
+// Runs the program with the command line's arguments as written after its
+// name, in the folder, and takes what it writes.
+ProgramRun run(const std::wstring& program, const std::wstring& arguments, const std::string& folder)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+    ::CreatePipe(&outRead, &outWrite, &inherit, 0);
+    ::CreatePipe(&errRead, &errWrite, &inherit, 0);
+    ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    std::wstring line = L"\"" + program + L"\" " + arguments;
+    PROCESS_INFORMATION process{};
+    ProgramRun result;
+    const bool started = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                          widen(folder).c_str(), &startup, &process);
+    ::CloseHandle(outWrite);
+    ::CloseHandle(errWrite);
+    if (started) {
+        ::CloseHandle(process.hThread);
+        result.out = drain(outRead);
+        result.err = drain(errRead);
+        ::WaitForSingleObject(process.hProcess, 60000);
+        ::GetExitCodeProcess(process.hProcess, &result.status);
+        ::CloseHandle(process.hProcess);
+    }
+    ::CloseHandle(outRead);
+    ::CloseHandle(errRead);
+    return result;
+}
+
+// The first column of each row the checker wrote.
+std::vector<std::string> firstColumns(const std::string& out)
+{
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < out.size()) {
+        std::size_t end = out.find('\n', start);
+        if (end == std::string::npos)
+            end = out.size();
+        const std::string line = out.substr(start, end - start);
+        names.push_back(line.substr(0, line.find('\t')));
+        start = end + 1;
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(WindowsNames, PatternsStandForTheirVisibleMatchesSortedByName)
+{
+    testsupport::TempDir dir;
+    const std::string d = dir.file("");
+    for (const char* name : {"b.avi", "A.avi", "c.AVI", "x.mpg", "xy.mpeg", "dold.avi", "system.avi"})
+        testsupport::writeFile(d + name, "RIFF");
+    setAttributes(d + "dold.avi", FILE_ATTRIBUTE_HIDDEN);
+    setAttributes(d + "system.avi", FILE_ATTRIBUTE_SYSTEM);
+    ::CreateDirectoryW(widen(d + "mapp.avi").c_str(), nullptr);
+    std::string slashed = d;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+
+    struct Case {
+        std::string given;
+        bool withFolders;
+        std::vector<std::string> names;
+        bool unmatched;
+    };
+    const Case cases[] = {
+        {d + "*.avi", false, {d + "A.avi", d + "b.avi", d + "c.AVI"}, false},
+        {d + "*.avi", true, {d + "A.avi", d + "b.avi", d + "c.AVI", d + "mapp.avi"}, false},
+        {slashed + "?.avi", false, {d + "A.avi", d + "b.avi", d + "c.AVI"}, false},
+        {d + "X*", false, {d + "x.mpg", d + "xy.mpeg"}, false},
+        {d + "*.mpe", false, {}, true},   // not "xy.mpeg" by its short name
+        {d + "*.*", false, {d + "A.avi", d + "b.avi", d + "c.AVI", d + "x.mpg", d + "xy.mpeg"}, false},
+        {d + "inget*.mpg", false, {}, true},
+        {d + "b.avi", false, {d + "b.avi"}, false},
+        {d + "saknas.avi", false, {d + "saknas.avi"}, false},
+        {d + "m*\\b.avi", false, {d + "m*\\b.avi"}, false},   // only the last part is a pattern
+    };
+    for (const Case& c : cases) {
+        const platform::ExpandedNames got = platform::expandWildcards({c.given}, c.withFolders);
+        EXPECT_EQ(got.names, c.names) << c.given;
+        EXPECT_EQ(got.unmatched, c.unmatched ? std::vector<std::string>{c.given} : std::vector<std::string>{})
+            << c.given;
+    }
+}
+
+TEST(WindowsNames, TheCheckerExpandsItsPatternsAndNamesOneThatMatchesNothing)
+{
+    testsupport::TempDir dir;
+    const std::string d = dir.file("");
+    const std::string film = testsupport::readFile(KLIPPVY_FIXTURES "/xvid_mp3.avi");
+    for (const char* name : {"xb.avi", "Xa.avi", "y.avi", "Åsa öl 日本語 🎬.avi"})
+        testsupport::writeFile(d + name, film);
+    ::CreateDirectoryW(widen(d + "sub").c_str(), nullptr);
+    testsupport::writeFile(d + "sub\\z.avi", film);
+
+    const ProgramRun got = run(widen(KLIPPVY_CHECK_PROGRAM), L"-j 1 x*.avi sub/* \"Å*\" inget*.mpg", d);
+    EXPECT_EQ(firstColumns(got.out),
+              (std::vector<std::string>{"Xa.avi", "xb.avi", "sub\\z.avi", "Åsa öl 日本語 🎬.avi"}))
+        << got.out << got.err;
+    EXPECT_NE(got.err.find("Hittar inga filer som matchar \"inget*.mpg\""), std::string::npos) << got.err;
+    EXPECT_EQ(got.status, 1u);
+
+    const ProgramRun all = run(widen(KLIPPVY_CHECK_PROGRAM), L"-j 1 *.avi", d);
+    EXPECT_EQ(firstColumns(all.out).size(), 4u) << all.out << all.err;
+    EXPECT_EQ(all.status, 0u) << all.err;
+}
+
+TEST(WindowsNames, TheSystemsDevicesAreSaidToBeNoFiles)
+{
+    testsupport::TempDir dir;
+    for (const std::string& name : std::vector<std::string>{"CON", "nul", "AUX", "PRN", "COM1", "lpt1", dir.file("NUL")})
+        EXPECT_EQ(errorOf(name), "Kan inte öppna filen \"" + name + "\": namnet är en enhet, inte en fil");
+    // A file whose name only begins like a device is a file.
+    const std::string file = dir.file("CONSOLE.avi");
+    testsupport::writeFile(file, "RIFF");
+    EXPECT_EQ(errorOf(file), "");
+}
+
+TEST(WindowsNames, PathsShownUseBackslashesOnly)
+{
+    platform::setExecutableDirectoryForTesting("C:\\Program Files\\Klippvy\\alone\\");
+    const std::string missing = KodlistanSaknasText();
+    platform::setExecutableDirectoryForTesting("");
+    EXPECT_EQ(missing.find('/'), std::string::npos) << missing;
+    EXPECT_NE(missing.find("C:\\Program Files\\Klippvy\\alone\\"), std::string::npos) << missing;
+
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("a.avi"), "RIFF");
+    ::CreateDirectoryW(widen(dir.file("inne")).c_str(), nullptr);
+    testsupport::writeFile(dir.file("inne\\b.avi"), "RIFF");
+    std::string slashed = dir.file("");
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    const std::vector<std::string> files = platform::filesForNames({slashed + "a.avi", slashed + "inne"});
+    ASSERT_EQ(files.size(), 2u);
+    for (const std::string& f : files)
+        EXPECT_EQ(f.find('/'), std::string::npos) << f;
+    EXPECT_EQ(files[1], dir.file("inne\\b.avi"));
+}
