@@ -54,9 +54,12 @@ def main():
                 fault("frame rate", ours["Fps"], rates)
         elif ours["Bredd"] is not None:
             fault("picture size", (ours["Bredd"], ours["Hojd"]), None)
-        duration = peer["format"].get("duration")
-        if duration is not None and abs((ours["duration"] or 0) - float(duration)) > 1.0:
-            fault("running time", ours["duration"], float(duration))
+        # The film's running time, or the video stream's own where the two
+        # differ (a stream that ffprobe finds to start hours late).
+        durations = [float(d) for d in (peer["format"].get("duration"),
+                                        video[0].get("duration") if video else None) if d is not None]
+        if durations and not any(abs((ours["duration"] or 0) - d) <= 1.0 for d in durations):
+            fault("running time", ours["duration"], durations)
         if (ours["Rad"][6] == "Ja") != bool(audio):
             fault("sound", ours["Rad"][6], len(audio))
         if (ours["AntalLjud"] or 0) != len(audio):

@@ -197,8 +197,9 @@ std::string helpText(const std::string& jsonDocument)
                          "sedan i ../share/klippvy/ från den.\n") +
            "\n"
            "Slutstatus: 0 när alla filer kunde läsas, 1 när någon inte kunde läsas,\n"
-           "codec-katalogen inte kunde byggas hel eller utdata inte kunde skrivas,\n"
-           "2 vid felaktig användning eller när codec-listan saknas.\n";
+           "codec-katalogen inte kunde byggas hel, utdata inte kunde skrivas eller\n"
+           "--info inte fann någon CODEC-info för en film (skälet står på standard\n"
+           "error), 2 vid felaktig användning eller när codec-listan saknas.\n";
 }
 
 } // namespace cli

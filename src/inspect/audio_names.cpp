@@ -68,6 +68,25 @@ constexpr std::array kAudioCodecs{
     AudioEntry{"A_PCM/", true, "PCM", "PCM"},
     AudioEntry{"A_WAVPACK4", false, "WavPack", "WavPack"},
     AudioEntry{"A_TTA1", false, "TTA", "TTA"},
+    // Transport and program streams, Flash video and Ogg
+    AudioEntry{"mp1", false, "MP1", "MPEG Layer 1"},
+    AudioEntry{"mp2", false, "MP2", "MPEG Layer 2"},
+    AudioEntry{"mp3", false, "MP3", "MPEG Layer 3"},
+    AudioEntry{"mpeg", false, "MPEG", "MPEG Audio"},
+    AudioEntry{"aac", false, "AAC", "AAC"},
+    AudioEntry{"ac3", false, "AC-3", "AC3-Digital"},
+    AudioEntry{"eac3", false, "E-AC-3", "E-AC-3"},
+    AudioEntry{"dts", false, "DTS", "DTS"},
+    AudioEntry{"truehd", false, "TrueHD", "TrueHD"},
+    AudioEntry{"lpcm", false, "PCM", "PCM"},
+    AudioEntry{"pcm", false, "PCM", "PCM"},
+    AudioEntry{"adpcm", false, "ADPCM", "ADPCM"},
+    AudioEntry{"nellymoser", false, "Nellymoser", "Nellymoser"},
+    AudioEntry{"g711", false, "G.711", "G.711"},
+    AudioEntry{"speex", false, "Speex", "Speex"},
+    AudioEntry{"opus", false, "Opus", "Opus"},
+    AudioEntry{"vorbis", false, "Vorbis", "Vorbis"},
+    AudioEntry{"flac", false, "FLAC", "FLAC"},
 };
 
 } // namespace
@@ -81,6 +100,27 @@ std::string aviAudioName(std::int32_t tag)
     case 353: return "DivX;-) Audio";
     case 8192: return "AC3-Digital";
     default: return "Okänt (" + std::to_string(tag) + ")";
+    }
+}
+
+AudioCodecName waveFormatAudioName(std::uint16_t tag)
+{
+    // The AVI's own names where it has one; the short names for a film of
+    // only sound.
+    switch (tag) {
+    case 0x0001: return {"PCM", aviAudioName(tag)};
+    case 0x0055: return {"MP3", aviAudioName(tag)};
+    case 0x2000: return {"AC-3", aviAudioName(tag)};
+    case 0x0161: return {"WMA", aviAudioName(tag)};
+    case 0x0160: return {"WMA", "Windows Media Audio 1"};
+    case 0x0162: return {"WMA", "Windows Media Audio Professional"};
+    case 0x0163: return {"WMA", "Windows Media Audio Lossless"};
+    case 0x000a: return {"WMA", "Windows Media Audio Voice"};
+    case 0x0050: return {"MPEG", "MPEG Audio"};
+    case 0x2001: return {"DTS", "DTS"};
+    case 0x00ff: case 0x1610: return {"AAC", "AAC"};
+    case 0x0002: case 0x0011: return {"ADPCM", "ADPCM"};
+    default: return {"Okänt", aviAudioName(tag)};
     }
 }
 

@@ -20,3 +20,8 @@ std::string aviAudioName(std::int32_t tag);
 // identifier is its own short name, and "Okänt (" + identifier + ")" in
 // the dialog.
 AudioCodecName audioCodecName(std::string_view codecId);
+
+// The names for a WAVEFORMATEX format tag (an ASF audio stream's): the AVI
+// reader's name where it has one, 353 included, whose "DivX;-) Audio" is
+// Windows Media Audio 2.
+AudioCodecName waveFormatAudioName(std::uint16_t tag);

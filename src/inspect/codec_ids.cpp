@@ -37,6 +37,17 @@ constexpr std::array kVideoCodecs{
     Entry{"V_MPEG4/ISO/ASP", "MP4V"}, Entry{"V_MPEG4/ISO/SP", "MP4V"}, Entry{"V_MPEG4/ISO/AP", "MP4V"},
     Entry{"V_MPEG4/MS/V3", "MP43"}, Entry{"V_MJPEG", "MJPG"}, Entry{"V_THEORA", "THEO"},
     Entry{"V_PRORES", "APCN"}, Entry{"V_FFV1", "FFV1"},
+    // MPEG transport streams: the PMT's stream type, or the registration
+    // of a private stream (type 0x06)
+    Entry{"mpegts/0x01", "MPG1"}, Entry{"mpegts/0x02", "MPG2"}, Entry{"mpegts/0x10", "MP4V"},
+    Entry{"mpegts/0x1b", "H264"}, Entry{"mpegts/0x24", "HEVC"}, Entry{"mpegts/0xea", "WVC1"},
+    Entry{"mpegts/VC-1", "WVC1"}, Entry{"mpegts/AV01", "AV01"},
+    // Flash video: a tag's codec ID, or the FourCC of an extended header
+    Entry{"flv/2", "FLV1"}, Entry{"flv/4", "VP6F"}, Entry{"flv/5", "VP6A"}, Entry{"flv/7", "H264"},
+    Entry{"flv/12", "HEVC"}, Entry{"flv/avc1", "H264"}, Entry{"flv/hvc1", "HEVC"}, Entry{"flv/av01", "AV01"},
+    Entry{"flv/vp09", "VP90"}, Entry{"flv/vp08", "VP80"},
+    // Ogg: the stream named by its first page
+    Entry{"ogg/theora", "THEO"}, Entry{"ogg/vp8", "VP80"},
 };
 
 } // namespace

@@ -14,6 +14,10 @@ struct ContainerFacts {
     // when the film has no video track.
     std::string videoCodecId;
     std::string videoFourcc;
+    // The codec column's text where it is not the catalogue's name for the
+    // FourCC (MPEG-1 and MPEG-2 video in a transport stream read "MPEG
+    // Video", as the MPEG scan names them); else empty.
+    std::string codecText;
     // The first audio track's codec identifier and its names (audio_names.h);
     // empty when the film has no audio track.
     std::string audioCodecId;

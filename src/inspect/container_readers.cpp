@@ -4,6 +4,7 @@
 
 #include "inspect/matroska_reader.h"
 #include "inspect/mp4_reader.h"
+#include "inspect/stream_containers.h"
 #include "platform/base/file_stream.h"
 #include "platform/system/system.h"
 
@@ -13,6 +14,12 @@ namespace {
 constexpr std::array kReaders{
     ContainerReader{"MP4/QuickTime", "mp4 m4v m4a m4b m4p mov qt 3gp 3g2 f4v mj2 ismv", hasMp4Signature, readMp4},
     ContainerReader{"Matroska", "mkv mka mks mk3d webm weba", hasMatroskaSignature, readMatroska},
+    // A transport stream is MPEG too: under .mpg it is read without a word.
+    ContainerReader{"MPEG-TS", "ts m2ts mts m2t tp trp mpg mpeg", hasTransportStreamSignature,
+                    readTransportStreamFilm, kTransportStreamAllowance},
+    ContainerReader{"ASF", "asf wmv wma dvr-ms", hasAsfSignature, readAsfFilm},
+    ContainerReader{"FLV", "flv", hasFlvSignature, readFlvFilm},
+    ContainerReader{"Ogg", "ogg ogv oga ogx opus spx", hasOggSignature, readOggFilm},
 };
 
 } // namespace
@@ -51,7 +58,7 @@ const ContainerReader* readContainer(platform::FileStream& file, std::int64_t si
         if (!r.recognises(head))
             continue;
         facts = ContainerFacts{};
-        BoundedReader reader(file, size);
+        BoundedReader reader(file, size, r.allowance);
         if (r.read(reader, facts))
             return &r;
     }

@@ -31,6 +31,8 @@ struct ContainerReader {
     // Reads the film; false when its headers make no sense as a film (the
     // type decision then goes on as if the signature had not matched).
     bool (*read)(BoundedReader& file, ContainerFacts& facts);
+    // The most the reader may read of one film.
+    std::int64_t allowance = kContainerReadAllowance;
 };
 
 // Every container reader, in the order they are tried.

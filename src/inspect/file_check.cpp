@@ -10,11 +10,15 @@
 #include <new>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "inspect/avi_reader.h"
 #include "inspect/bytes.h"
 #include "inspect/container_readers.h"
+#include "inspect/audio_names.h"
+#include "inspect/bounded_reader.h"
 #include "inspect/mpeg_scanner.h"
+#include "inspect/program_stream_audio.h"
 #include "inspect/number_format.h"
 #include "platform/base/error.h"
 #include "platform/base/file_stream.h"
@@ -116,7 +120,9 @@ std::int32_t clampToInt32(double value)
 void takeFacts(const ContainerFacts& facts, TFilmInfo& info, const CodecLookup& codecs)
 {
     info.container = facts;
-    info.Codec = !facts.videoFourcc.empty() ? codecs.codecName(facts.videoFourcc) : facts.audioShortName + "-ljud";
+    info.Codec = !facts.codecText.empty()    ? facts.codecText
+                 : !facts.videoFourcc.empty() ? codecs.codecName(facts.videoFourcc)
+                                              : facts.audioShortName + "-ljud";
     info.Bredd = facts.width;
     info.Hojd = facts.height;
     info.Fps = facts.fps;
@@ -147,6 +153,26 @@ bool readByContainer(const std::string& ext, Names names, const Head& head, plat
     return true;
 }
 
+// The sound of a program stream in which the scan found MPEG video: its
+// audio packets among the first megabytes. An elementary stream (no pack
+// header) keeps its empty sound column.
+void addProgramStreamSound(platform::FileStream& file, TFilmInfo& info)
+{
+    if (info.Codec != "MPEG Video")
+        return;
+    const auto bytes = static_cast<std::int64_t>(kProgramStreamAudioBytes);
+    BoundedReader reader(file, info.StorlekHel, bytes);
+    std::vector<std::uint8_t> head;
+    if (!reader.readExactly(0, static_cast<std::size_t>(std::min(info.StorlekHel, bytes)), head))
+        return;
+    const auto audio = findProgramStreamAudio(head);
+    if (!audio)
+        return;
+    info.AntalLjud = static_cast<std::int8_t>(std::min(audio->streams, 127));
+    if (!audio->codecId.empty())
+        info.LjudNamn = audioCodecName(audio->codecId).dialogName;
+}
+
 void decideType(const std::string& path, const Head& head, platform::FileStream& file, FilmRow& row,
                 TFilmInfo& info, const CodecLookup& codecs, CheckHost& host)
 {
@@ -168,9 +194,13 @@ void decideType(const std::string& path, const Head& head, platform::FileStream&
             return;
         case Action::MpegScanner:
             scanMpeg(path, row, info, host);
+            if (host.readContainers())
+                addProgramStreamSound(file, info);
             return;
         case Action::MpegScannerTellingMpeg:
             scanMpeg(path, row, info, host);
+            if (host.readContainers())
+                addProgramStreamSound(file, info);
             if (info.Codec == "MPEG Video")
                 host.showMessage("Detta verkar som om \"" + info.FilNamn + "\" egentligen är en MPEG-fil!", "Info");
             return;
@@ -194,7 +224,9 @@ void writeRow(FilmRow& row, const TFilmInfo& info, CheckHost& host)
         setText(row, 2, std::to_string(info.Bredd) + " X " + std::to_string(info.Hojd), host);
     const std::string time = SekTillTid(info.Langd);
     if (time != "00:00:00") {
-        setText(row, 3, info.Codec == "MPEG Video" ? "*" + time : time, host);
+        // The MPEG scan's length is estimated; a container reader's is read.
+        const bool estimated = info.Codec == "MPEG Video" && info.container.container.empty();
+        setText(row, 3, estimated ? "*" + time : time, host);
         // A film read by its container that has no frame rate (only sound)
         // leaves the column empty rather than "00.000".
         const bool noRate = !info.container.container.empty() && !(info.Fps > 0);

@@ -81,7 +81,7 @@ grep -q "^LjudCodec: AAC$" "$out/info_mp4.linux" || {
   cat "$out/info_mp4.linux"
   status=1
 }
-grep -q "^Version:  Version: [0-9]" "$out/info.linux" || {
+grep -q "^Version: [0-9]" "$out/info.linux" || {
   echo "the driver's version was not read:"
   cat "$out/info.linux"
   status=1
