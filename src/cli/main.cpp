@@ -9,7 +9,6 @@
 #include <functional>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "build_config.h"
@@ -252,7 +251,7 @@ int main(int argc, char** argv)
     if (options.json)
         std::cout << cli::jsonStart();
     // -j 1 and --info check one file after the other.
-    const int threads = options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
+    const int threads = options.jobs > 0 ? options.jobs : static_cast<int>(platform::usableProcessors());
     const bool parallel = threads > 1 && files.size() > 1 && !options.info;
     if (parallel && !checkInParallel(options, files, codecs, threads, progress))
         allRead = false;

@@ -7,6 +7,7 @@
 
 #include "catalogue/codec.h"
 #include "inspect/film_info.h"
+#include "inspect/mpeg_scan_settings.h"
 #include "platform/front/file_dialog.h"
 #include "platform/front/form.h"
 #include "platform/front/gauge.h"
@@ -63,6 +64,9 @@ public:
     std::string PreviewerPath;
     bool Avbryt = false;
     bool Avbrytbar = false;
+    // How the window's MPEG scans read and process events (a test may set
+    // its own).
+    MpegScanSettings mpegScanSettings;
     std::vector<TCodec> Codecs;
     std::int32_t AntalCodecs = 0;
     std::string SystemKatalog;

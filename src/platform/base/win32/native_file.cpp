@@ -124,15 +124,19 @@ private:
         return done;
     }
 
-    // One read at offset, waited for on the calling thread's event; 0 at the
-    // end. The event's low bit set keeps the read's completion from being
-    // queued to the handle, which nothing waits on.
+    // One read at offset, waited for on the calling thread's event (each
+    // read resets it as it begins); 0 at the end. The event's low bit set
+    // keeps the read's completion from being queued to the handle, which
+    // nothing waits on.
     DWORD readOnce(void* to, DWORD count, std::uint64_t offset)
     {
         OVERLAPPED at{};
         at.Offset = static_cast<DWORD>(offset);
         at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        at.hEvent = reinterpret_cast<HANDLE>(reinterpret_cast<std::uintptr_t>(threadEvent()) | 1);
+        HANDLE event = threadEvent();
+        if (event == nullptr)
+            fail("Kan inte läsa filen", path_, ::GetLastError());
+        at.hEvent = reinterpret_cast<HANDLE>(reinterpret_cast<std::uintptr_t>(event) | 1);
         DWORD got = 0;
         if (!::ReadFile(handle_, to, count, nullptr, &at) && ::GetLastError() != ERROR_IO_PENDING) {
             const DWORD error = ::GetLastError();
@@ -149,10 +153,10 @@ private:
         return got;
     }
 
-    // One event per thread for all its reads, made at its first read and
-    // closed when the thread ends: making one per read costs two calls of
-    // the system each time.
-    HANDLE threadEvent()
+    // An event for the reads of this thread, made at its first read and
+    // kept until the thread ends: making one per read costs as much as a
+    // read itself under Wine.
+    static HANDLE threadEvent()
     {
         struct Event {
             HANDLE handle = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -162,9 +166,7 @@ private:
                     ::CloseHandle(handle);
             }
         };
-        thread_local const Event event;
-        if (event.handle == nullptr)
-            fail("Kan inte läsa filen", path_, ::GetLastError());
+        thread_local Event event;
         return event.handle;
     }
 
