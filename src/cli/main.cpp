@@ -15,17 +15,18 @@
 #include "catalogue/codec_catalogue.h"
 #include "catalogue/codec_list.h"
 #include "cli/check_host.h"
+#include "cli/lazy_catalogue.h"
 #include "cli/inputs.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/parallel_check.h"
 #include "cli/progress.h"
+#include "cli/use_noticing_lookup.h"
 #include "info/codec_info_texts.h"
 #include "inspect/file_check.h"
 #include "inspect/film_info.h"
 #include "platform/base/error.h"
 #include "platform/base/file_stream.h"
-#include "platform/base/ini_file.h"
 #include "platform/system/system.h"
 
 namespace {
@@ -154,10 +155,25 @@ bool writeRow(bool json, std::size_t i, const FilmRow& row, const TFilmInfo& inf
     return static_cast<bool>(std::cout);
 }
 
+// What the catalogue's build told, where the window would have shown it
+// at its start: before anything of the first file that needed it.
+void writeCatalogueReport(const cli::Options& options, const cli::LazyCatalogue& catalogue,
+                          cli::ProgressLine& progress)
+{
+    cli::LazyCatalogue::Report report;
+    if (!catalogue.takeReport(report))
+        return;
+    progress.erase();
+    for (const auto& [text, caption] : report.notices)
+        cli::writeNotice(text, caption, options.quiet);
+    if (!report.error.empty())
+        cli::writeMessage(report.error);
+}
+
 // The batch on several threads. The rows, messages and errors come out as
 // the one-by-one check gives them, in the same order.
-bool checkInParallel(const cli::Options& options, const std::vector<std::string>& files, const CodecLookup& codecs,
-                     int threads, cli::ProgressLine& progress)
+bool checkInParallel(const cli::Options& options, const std::vector<std::string>& files,
+                     const cli::LazyCatalogue& codecs, int threads, cli::ProgressLine& progress)
 {
     bool allRead = true;
     std::size_t shown = files.size();
@@ -167,11 +183,13 @@ bool checkInParallel(const cli::Options& options, const std::vector<std::string>
     jobs.containers = !options.noContainers;
     jobs.progress = [&](std::size_t i, int percent) {
         if (shown != i)
-            progress.start(files[shown = i]);
+            progress.start(files[shown = i], i + 1, files.size());
         progress.update(percent);
     };
     jobs.done = [&](std::size_t i, cli::FileCheck& k) {
         progress.erase();
+        if (k.usedCodecs)
+            writeCatalogueReport(options, codecs, progress);
         for (const auto& [text, caption] : k.messages)
             cli::writeNotice(text, caption, options.quiet);
         if (!k.error.empty()) {
@@ -225,41 +243,37 @@ int main(int argc, char** argv)
 
     cli::ProgressLine progress(!options.quiet && cli::progressLineWanted());
 
-    // The catalogue as the window builds it, without the window's stored
-    // settings, which do not concern the checker. An error is told as the
-    // window tells it, and the checker goes on with what was built; the rows
-    // may then lack names, so the status is not one of success.
-    CodecCatalogue catalogue;
+    // The catalogue is built when a film first needs a codec's name; its
+    // errors are told as the window tells them, and the checker goes on with
+    // what was built; the rows may then lack names, so the status is not one
+    // of success. --info needs it, and the drivers' folder, from the start.
+    const cli::LazyCatalogue catalogue(codecList);
     std::string driverFolder;
-    bool listWhole = true;
-    const bool catalogueBuilt = tellingErrors([&] {
-        driverFolder = driverDirectory();
-        const platform::IniFile codecsDat(codecList);
-        if (!codecsDat.problem().empty()) {
-            cli::writeNotice(codecsDat.problem(), "Fel!", options.quiet);
-            listWhole = false;
-        }
-        buildCatalogue(catalogue, codecsDat);
-    });
-    const CatalogueLookup codecs(catalogue);
+    bool allRead = !in.folderUnread && !in.patternUnmatched;
+    if (options.info) {
+        allRead = tellingErrors([&] { driverFolder = driverDirectory(); }) && allRead;
+        (void)catalogue.catalogue();
+        writeCatalogueReport(options, catalogue, progress);
+    }
+    const cli::UseNoticingLookup codecs(catalogue,
+                                        [&] { writeCatalogueReport(options, catalogue, progress); });
     // The codec dialog's texts, carried from film to film as the dialog's
     // labels are.
     CodecInfoTexts dialog;
 
-    bool allRead = !in.folderUnread && !in.patternUnmatched && listWhole && catalogueBuilt;
     int infoWritten = 0;
     if (options.json)
         std::cout << cli::jsonStart();
     // -j 1 and --info check one file after the other.
     const int threads = options.jobs > 0 ? options.jobs : static_cast<int>(platform::usableProcessors());
     const bool parallel = threads > 1 && files.size() > 1 && !options.info;
-    if (parallel && !checkInParallel(options, files, codecs, threads, progress))
+    if (parallel && !checkInParallel(options, files, catalogue, threads, progress))
         allRead = false;
     for (std::size_t i = 0; !parallel && i < files.size(); ++i) {
         FilmRow row;
         TFilmInfo info;
         std::string error;
-        progress.start(files[i]);
+        progress.start(files[i], i + 1, files.size());
         cli::CheckerHost host(progress, !options.noLength, options.quiet, !options.noContainers);
         // The checker's own dispatch boundary: the error is told like the
         // window's error display tells it, and kept for the JSON row.
@@ -277,7 +291,8 @@ int main(int argc, char** argv)
             // What "Codec-info..." shows for the row; without an entry the
             // command itself says "Ingen CODEC-info funnen!". Here that is
             // an error, status 1, with the film and its codec text.
-            const TCodec* entry = entryNamed(catalogue.entries, catalogue.count, row.subItems[1]);
+            const TCodec* entry =
+                entryNamed(catalogue.catalogue().entries, catalogue.catalogue().count, row.subItems[1]);
             if (!entry) {
                 if (error.empty())
                     cli::writeMessage(files[i] + ": Ingen CODEC-info funnen! \"" + row.subItems[1] +
@@ -306,5 +321,5 @@ int main(int argc, char** argv)
 
     if (!outputWritten())
         return 1;
-    return allRead ? 0 : 1;
+    return allRead && catalogue.whole() ? 0 : 1;
 }
