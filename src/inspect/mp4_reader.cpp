@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <string>
 #include <vector>
@@ -31,7 +32,9 @@ constexpr std::size_t kMaxSmallBox = 64 * 1024; // a box read whole
 constexpr std::uint32_t kMaxEdits = 256;
 // What the fragments' walk leaves of the allowance for the last fragment's
 // sample durations.
-constexpr std::int64_t kFragmentReserve = 64 * 1024;
+constexpr std::int64_t kFragmentReserve = 192 * 1024;
+// The file's end searched for the last fragment when the walk stops short.
+constexpr std::size_t kFragmentTail = 64 * 1024;
 
 struct Box {
     Type type = 0;
@@ -210,6 +213,7 @@ struct Movie {
     std::uint64_t fragmentDuration = 0; // "mehd"
     std::vector<Track> tracks;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> trackDefaults; // "trex": track and sample duration
+    bool fragmentsCounted = true; // every fragment walked, so the samples are the film's
 };
 
 // Version-dependent fields of a full box's body: (v0 width, v1 width).
@@ -487,6 +491,31 @@ void readLastRun(BoundedReader& file, Movie& movie, Track& t, std::int64_t fileS
     (void)movie;
 }
 
+// The last movie fragment, found in the file's last bytes ("moof" followed
+// by its "mfhd"), for the running time of a film whose fragments are too
+// many to walk.
+void readLastFragment(BoundedReader& file, Movie& movie)
+{
+    const std::int64_t size = file.size();
+    const std::int64_t tailStart = std::max<std::int64_t>(0, size - static_cast<std::int64_t>(kFragmentTail));
+    std::vector<std::uint8_t> tail;
+    if (!file.readExactly(tailStart, static_cast<std::size_t>(size - tailStart), tail))
+        return;
+    for (std::size_t i = tail.size() >= 16 ? tail.size() - 16 : 0; i >= 4; --i) {
+        if (std::memcmp(&tail[i], "moof", 4) != 0 || std::memcmp(&tail[i + 8], "mfhd", 4) != 0)
+            continue;
+        Box moof;
+        if (!readBox(file, tailStart + static_cast<std::int64_t>(i) - 4, size, moof) || moof.type != boxType("moof"))
+            continue;
+        forEachChild(file, moof.body, moof.end, [&](const Box& b) {
+            if (b.type == boxType("traf"))
+                readTraf(file, b, movie);
+            return true;
+        });
+        return;
+    }
+}
+
 const std::array kFilmBrands{
     "isom", "iso2", "iso3", "iso4", "iso5", "iso6", "iso7", "iso8", "iso9", "mp41", "mp42", "mp71", "avc1",
     "M4V ", "M4VH", "M4VP", "M4A ", "M4B ", "M4P ", "qt  ", "3gp4", "3gp5", "3gp6", "3gp7", "3gp8", "3gp9",
@@ -576,6 +605,12 @@ bool readMp4(BoundedReader& file, ContainerFacts& facts)
     }
     if (!movie.found)
         return false;
+    if (movie.fragmented && pos < file.size()) {
+        // The walk stopped short of the end: the last fragment gives the
+        // running time, and the samples are not all counted.
+        movie.fragmentsCounted = false;
+        readLastFragment(file, movie);
+    }
 
     const Track* video = nullptr;
     const Track* audio = nullptr;
@@ -630,14 +665,15 @@ bool readMp4(BoundedReader& file, ContainerFacts& facts)
 
     if (video && video->timescale > 0) {
         const std::uint64_t samples = video->sampleCount + video->fragmentSamples;
-        facts.frames = static_cast<std::int64_t>(std::min<std::uint64_t>(samples, INT64_MAX));
+        if (movie.fragmentsCounted)
+            facts.frames = static_cast<std::int64_t>(std::min<std::uint64_t>(samples, INT64_MAX));
         const double mediaSeconds =
             std::max(seconds(video->mediaDuration, video->timescale), seconds(video->fragmentEnd, video->timescale));
         if (video->fragmentSamples == 0 && video->sttsEntries == 1 && video->firstDelta > 0)
             facts.fps = static_cast<double>(video->timescale) / video->firstDelta;
         else if (video->sampleCount == 0 && video->fragmentSamples > 0 && video->fragmentDelta > 0)
             facts.fps = static_cast<double>(video->timescale) / video->fragmentDelta;
-        else if (samples > 0 && mediaSeconds > 0)
+        else if (movie.fragmentsCounted && samples > 0 && mediaSeconds > 0)
             facts.fps = static_cast<double>(samples) / mediaSeconds;
     }
     return true;
