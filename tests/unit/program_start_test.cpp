@@ -230,6 +230,26 @@ TEST_F(ShellTest, OpensWebAddressesWithTheOpener)
     opener.reset();
     opener.emplace("KLIPPVY_URL_OPENER", (dir_ / "no opener").string());
     EXPECT_FALSE(platform::openWebAddress("http://example.org/"));
+
+    // The opener's result: one that finds no browser ends at once with a
+    // status other than 0 (xdg-open's 3 or 4); one that stays while the
+    // browser runs has opened it.
+    const struct {
+        const char* what;
+        const char* body;
+        bool opened;
+    } results[] = {
+        {"no browser", "exit 3\n", false},
+        {"killed", "kill -9 $$\n", false},
+        {"opened", "exit 0\n", true},
+        {"stays with the browser", "sleep 5\n", true},
+    };
+    for (const auto& r : results) {
+        SCOPED_TRACE(r.what);
+        opener.reset();
+        opener.emplace("KLIPPVY_URL_OPENER", writeScript("opener", r.body).string());
+        EXPECT_EQ(platform::openWebAddress("http://example.org/"), r.opened);
+    }
 }
 
 } // namespace

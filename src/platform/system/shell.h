@@ -21,7 +21,9 @@ bool isWebAddress(const std::string& address);
 std::string browserAddress(const std::string& address);
 
 // Opens a web address in the desktop's browser; false when the address is
-// not a web address or no browser could be started.
+// not a web address or no browser could be started: the opener cannot be
+// started, or it says, by its result, that it could not open the address
+// (on Linux the opener's exit status, waited for up to two seconds).
 bool openWebAddress(const std::string& address);
 
 } // namespace platform
