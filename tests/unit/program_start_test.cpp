@@ -57,6 +57,19 @@ TEST(WebAddress, OnlyPlainWebAddressesPass)
         {"http://example.org/\xc0\xaf", false},   // overlong "/"
         {"http://example.org/\xed\xa0\x80", false},   // a surrogate
         {"http://example.org/\xf0\x9f\x8e\xac", true},
+        // A host that reads as another: browsers take a backslash for "/",
+        // look-alike separators, and a label of two scripts (a Cyrillic a).
+        {"http://evil.example\\.bank.example/", false},
+        {"http://evil.example\xef\xbc\x8f.bank.example/", false},   // fullwidth solidus
+        {"http://evil.example\xe2\x88\x95" "bank.example/", false},    // division slash
+        {"http://evil.example\xef\xbc\x9f.bank.example/", false},   // fullwidth question mark
+        {"http://bank.example\xef\xbc\xa0" "evil.example/", false},    // fullwidth commercial at
+        {"https://www.\xd0\xb0" "pple.com/", false},
+        {"https://\xce\xb1" "pple.com/", false},                       // a Greek alpha
+        {"http://example.org/a\\b", true},                            // after the host
+        {"https://r\xc3\xa4ksm\xc3\xb6rg\xc3\xa5s.example/", true},
+        {"https://\xd0\xbf\xd1\x80\xd0\xb8\xd0\xbc\xd0\xb5\xd1\x80.example/", true},   // a Cyrillic label
+        {"https://\xe4\xbe\x8b\xe3\x81\x88" "abc.jp/", true},          // Japanese beside Latin
         {"www.example.org\r\n", false},
         // Addresses that read as another, or whose host the opener could
         // take for something else.

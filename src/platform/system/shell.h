@@ -10,7 +10,9 @@ bool startProgram(const std::string& programPath, const std::string& argument);
 
 // Whether an address may be opened as a web page: http, https and ftp
 // addresses, and addresses beginning with "www.", each with a plain host
-// (there, not beginning with "-", no user part) and no whitespace, control
+// (there, not beginning with "-", no user part, no backslash or look-alike
+// of "/", "\\", "?", "#" or "@", no label that mixes Latin, Greek, Cyrillic
+// or another script whose letters pass for Latin) and no whitespace, control
 // or text-direction characters. Anything else (a local path, a program
 // name, an address that reads as another) is refused, since addresses come
 // from data files.
