@@ -96,7 +96,7 @@ bool readAsfFilm(BoundedReader& file, ContainerFacts& facts)
     std::uint64_t headerSize = 0;
     for (int i = 7; i >= 0; --i)
         headerSize = headerSize << 8 | start[16 + std::size_t(i)];
-    const std::int64_t wanted = static_cast<std::int64_t>(std::min<std::uint64_t>(headerSize, 1u << 20)) + 64 * kKiB;
+    const std::int64_t wanted = static_cast<std::int64_t>(std::min<std::uint64_t>(headerSize, 1u << 20)) + 512 * kKiB;
     std::vector<std::uint8_t> head;
     if (!file.readExactly(0, static_cast<std::size_t>(std::min({wanted, file.size(), file.allowanceLeft()})), head))
         return false;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "inspect/container_codes.h"
@@ -23,6 +25,7 @@ constexpr std::size_t kMaxStreams = 32;
 constexpr std::size_t kMaxVideoBytes = std::size_t(1) << 20;
 constexpr std::size_t kMaxRateSamples = 128;
 constexpr std::size_t kAudioBytes = 4096;
+constexpr std::size_t kMaxSniffed = 8;
 constexpr std::int64_t kWrap = std::int64_t(1) << 33;
 // Pictures shown before the first one in the file (B-frames of an open
 // GOP) come among its first few and lie at most this far before it.
@@ -269,6 +272,30 @@ void readVideoHeaders(const std::vector<std::uint8_t>& es, TsStreamKind::Video v
     }
 }
 
+// The audio codec of a PES packet's first frame, by its sync word: ADTS
+// (AAC), MPEG audio, AC-3 or E-AC-3, DTS; empty when it is none of these.
+std::string sniffAudio(const std::uint8_t* d, std::size_t n)
+{
+    if (n < 9 || d[0] != 0 || d[1] != 0 || d[2] != 1 || (d[6] & 0xc0) != 0x80)
+        return {};
+    const int id = d[3];
+    if (id != 0xbd && (id < 0xc0 || id > 0xdf))
+        return {};
+    const std::size_t at = 9 + std::size_t(d[8]);
+    if (at + 6 > n)
+        return {};
+    const std::uint8_t* p = d + at;
+    if (p[0] == 0xff && (p[1] & 0xf6) == 0xf0)
+        return "aac";
+    if (p[0] == 0xff && (p[1] & 0xe0) == 0xe0)
+        return mpegAudioKey(std::span<const std::uint8_t>(p, n - at));
+    if (p[0] == 0x0b && p[1] == 0x77)
+        return (p[5] >> 3) > 10 ? "eac3" : "ac3";
+    if (p[0] == 0x7f && p[1] == 0xfe && p[2] == 0x80 && p[3] == 0x01)
+        return "dts";
+    return {};
+}
+
 // The frame rate from the shortest step between the presentation times.
 double rateFromTimes(std::vector<std::int64_t> times)
 {
@@ -351,6 +378,28 @@ std::optional<TsFacts> readTransportStream(std::span<const std::uint8_t> head, s
         }
         return !allParsed();
     });
+
+    // Private streams that no descriptor names (ffmpeg's M2TS gives AAC so)
+    // are named by the first bytes of their first PES packet.
+    std::vector<Stream*> unnamed;
+    for (Program& p : programs)
+        for (Stream& s : p.streams)
+            if (s.type == 0x06 && s.kind.video == TsStreamKind::Video::None && s.kind.audio.empty() &&
+                unnamed.size() < kMaxSniffed)
+                unnamed.push_back(&s);
+    std::vector<bool> sniffed(unnamed.size(), false);
+    if (!unnamed.empty())
+        forEachPacket(head, period, first, [&](int pid, bool unitStart, const std::uint8_t* d, std::size_t n) {
+            bool left = false;
+            for (std::size_t k = 0; k < unnamed.size(); ++k) {
+                if (!sniffed[k] && unitStart && unnamed[k]->pid == pid) {
+                    unnamed[k]->kind.audio = sniffAudio(d, n);
+                    sniffed[k] = true;
+                }
+                left = left || !sniffed[k];
+            }
+            return left;
+        });
 
     // The first program with video, else the first with audio.
     const Program* chosen = nullptr;
@@ -446,7 +495,10 @@ std::optional<TsFacts> readTransportStream(std::span<const std::uint8_t> head, s
         forEachPacket(head, period, first, see);
         if (const auto tailFirst = findSync(tail, 0, period))
             forEachPacket(tail, period, *tailFirst, see);
-        f.seconds = double(last) / 90000.0 + (video && f.fps > 0 ? 1.0 / f.fps : 0.0);
+        // The last picture lasts a frame. One division of whole ticks, so
+        // that every processor's floating point gives the same seconds.
+        const std::int64_t frame = video && f.fps > 0 ? std::llround(90000.0 / f.fps) : 0;
+        f.seconds = double(last + frame) / 90000.0;
     }
     return out;
 }
