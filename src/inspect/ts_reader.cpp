@@ -22,7 +22,7 @@ constexpr int kSyncsWanted = 8;
 constexpr std::size_t kMaxSection = 1024;
 constexpr std::size_t kMaxPrograms = 64;
 constexpr std::size_t kMaxStreams = 32;
-constexpr std::size_t kMaxVideoBytes = std::size_t(1) << 20;
+constexpr std::size_t kPesStartBytes = 16384;
 constexpr std::size_t kMaxRateSamples = 128;
 constexpr std::size_t kAudioBytes = 4096;
 constexpr std::size_t kMaxSniffed = 8;
@@ -212,7 +212,7 @@ std::int64_t timeDiff(std::int64_t a, std::int64_t b)
 // The payload that follows a PES header, or the whole payload of a packet
 // that continues one.
 void appendEs(bool unitStart, const std::uint8_t* d, std::size_t n, std::vector<std::uint8_t>& es, bool& started,
-              std::size_t most = kMaxVideoBytes)
+              std::size_t most)
 {
     if (unitStart) {
         if (n < 9 || d[0] != 0 || d[1] != 0 || d[2] != 1)
@@ -442,10 +442,23 @@ std::optional<TsFacts> readTransportStream(std::span<const std::uint8_t> head, s
         out.mpegVideo = video->kind.video == TsStreamKind::Video::Mpeg12;
     }
 
-    // The timed stream's presentation times, and the video's headers.
-    std::vector<std::uint8_t> es;
-    bool esStarted = false;
+    // The timed stream's presentation times, and the video's headers. An
+    // access unit begins a PES packet, so its sequence header or parameter
+    // sets lie among the first bytes of one: those are searched, PES by PES,
+    // until the headers are found.
+    std::vector<std::uint8_t> pesStart;
+    bool pesStarted = false;
+    bool headersFound = video == nullptr;
+    auto searchPesStart = [&] {
+        if (!headersFound && !pesStart.empty()) {
+            readVideoHeaders(pesStart, video->kind.video, f);
+            headersFound = f.width > 0;
+        }
+        pesStart.clear();
+    };
+    std::optional<std::int64_t> firstTime;
     std::optional<std::int64_t> start;
+    std::int64_t latestFromFirst = 0;
     std::vector<std::int64_t> rateSamples;
     // MPEG audio's layer, from its first frames.
     const int layerPid = firstAudio && firstAudio->kind.audio == "mpeg" ? firstAudio->pid : -1;
@@ -456,15 +469,19 @@ std::optional<TsFacts> readTransportStream(std::span<const std::uint8_t> head, s
             appendEs(unitStart, d, n, audioEs, audioStarted, kAudioBytes);
         if (pid != timed->pid)
             return true;
-        if (video && es.size() < kMaxVideoBytes)
-            appendEs(unitStart, d, n, es, esStarted);
+        if (!headersFound) {
+            if (unitStart)
+                searchPesStart();
+            if (pesStart.size() < kPesStartBytes)
+                appendEs(unitStart, d, n, pesStart, pesStarted, kPesStartBytes);
+        }
         if (!unitStart)
             return true;
         const auto t = pesTime(d, n);
         if (!t)
             return true;
         if (!start) {
-            start = *t;
+            start = firstTime = *t;
         } else {
             const std::int64_t d0 = timeDiff(*t, *start);
             if (d0 < 0 && d0 > -kMaxReorder && rateSamples.size() < kReorderedTimes)
@@ -472,17 +489,17 @@ std::optional<TsFacts> readTransportStream(std::span<const std::uint8_t> head, s
         }
         if (rateSamples.size() < kMaxRateSamples)
             rateSamples.push_back(*start + timeDiff(*t, *start));
+        latestFromFirst = std::max(latestFromFirst, timeDiff(*t, *firstTime));
         return true;
     });
-    if (video)
-        readVideoHeaders(es, video->kind.video, f);
+    searchPesStart();
     if (layerPid >= 0)
         f.audioCodec = mpegAudioKey(audioEs);
     if (f.fps == 0 && video)
         f.fps = rateFromTimes(rateSamples);
 
     if (start) {
-        std::int64_t last = 0;
+        std::int64_t last = std::max<std::int64_t>(0, latestFromFirst + timeDiff(*firstTime, *start));
         auto see = [&](int pid, bool unitStart, const std::uint8_t* d, std::size_t n) {
             if (pid == timed->pid && unitStart)
                 if (const auto t = pesTime(d, n)) {
@@ -492,7 +509,6 @@ std::optional<TsFacts> readTransportStream(std::span<const std::uint8_t> head, s
                 }
             return true;
         };
-        forEachPacket(head, period, first, see);
         if (const auto tailFirst = findSync(tail, 0, period))
             forEachPacket(tail, period, *tailFirst, see);
         // The last picture lasts a frame. One division of whole ticks, so
