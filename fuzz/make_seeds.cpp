@@ -133,6 +133,41 @@ int main(int argc, char** argv)
     seed("file_check_fuzz", "avi_holding_mpeg", std::string(1, '\0') + avibuilder::mpeg(100));
     seed("file_check_fuzz", "dat_holding_mpeg", std::string(1, '\4') + avibuilder::mpeg(100));
 
+    // The container fixtures, each reader's own, their first 16 KB (whole
+    // but for the larger films whose movie box is at the end).
+    for (const char* name : {"h264_aac_2997_faststart.m4v", "h264_fragmented_5994.mp4", "hevc10_50_nosound.mp4",
+                             "h264_vfr.mp4", "mjpeg_no_ftyp_25.mov", "mpeg4_aac_15.3gp", "aac_only.m4a"})
+        seed("mp4_reader_fuzz", name, readFile(fixtures / name, 16384));
+    for (const char* name : {"h264_ac3_piped.mkv", "flac_only.mka", "vp9_10bit_opus_2997.webm", "av1_25_nosound.webm",
+                             "h264_mp3_mkvmerge.mkv", "h264_vfr_mkvmerge.mkv", "vp8_gstreamer_live.mkv"})
+        seed("matroska_reader_fuzz", name, readFile(fixtures / name, 16384));
+    seed("file_check_fuzz", "mp4_named_avi", std::string(1, '\0') + readFile(fixtures / "hevc10_50_nosound.mp4", 8192));
+    seed("file_check_fuzz", "webm_named_mpg", std::string(1, '\1') + readFile(fixtures / "av1_25_nosound.webm", 8192));
+
+    // The header readers: the fixtures' heads (whole when small), which
+    // hold the tables, headers and first pages they read.
+    const struct {
+        const char* target;
+        std::size_t limit;
+        std::vector<const char*> names;
+    } headerSeeds[] = {
+        {"ts_reader_fuzz", 24576,
+         {"ts_h264_1080p25_aac.ts", "m2ts_h264_720p50_ac3.m2ts", "ts_hevc_1080p2997.ts", "ts_mpeg2_576i25_mp2.ts",
+          "ts_mpeg2_wrap.ts", "gst_h264_576i25_mp2.ts", "gst_h264_360p23976.m2ts"}},
+        {"asf_reader_fuzz", 8192, {"wmv2_wma_240p25.wmv", "wmv1_240p30.wmv", "wmav2.wma", "gst_wmv2_144p15_wma.asf"}},
+        {"flv_reader_fuzz", 8192,
+         {"flv_sorenson_240p25_mp3.flv", "flv_h264_360p30_aac.flv", "flv_h264_360p25_nometa.flv",
+          "gst_h264_180p20_mp3.flv"}},
+        {"ogg_reader_fuzz", 16384,
+         {"ogv_theora_240p25_vorbis.ogv", "gst_theora_144p15_vorbis.ogv", "ogv_vp8_180p30.ogv", "vorbis.ogg",
+          "opus.opus"}},
+        {"program_stream_audio_fuzz", 16384,
+         {"mpeg1_320x240_2997.mpg", "mpeg2_720x576_25.mpg", "vcd_352x240_23976.dat"}},
+    };
+    for (const auto& group : headerSeeds)
+        for (const char* name : group.names)
+            seed(group.target, name, readFile(fixtures / name, group.limit));
+
     // Signatures of the other formats, under the extension without meaning.
     seed("file_check_fuzz", "zip", std::string("\5PK\3\4", 5) + std::string(60, '\0'));
     seed("file_check_fuzz", "exe", std::string("\5", 1) + bytes(pebuilder::buildPe()));

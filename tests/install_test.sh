@@ -51,6 +51,18 @@ completion="$(bash -c '
   cd "$2"; COMP_WORDS=(klippvy-check --codecs Cod); COMP_CWORD=2; _klippvy_check; echo "${COMPREPLY[*]}"
 ' _ "$prefix/share/bash-completion/completions/klippvy-check" "$prefix/share/klippvy")"
 [ "$completion" = $'--json\nCodecs.dat' ] || fail "completion gave: $completion"
+# A name with spaces is one word, as a file and after --codecs.
+names="$(mktemp -d)"
+touch "$names/en film med mellanslag.avi"
+completion="$(bash -c '
+  source "$1"; cd "$2"
+  for words in "klippvy-check en" "klippvy-check --codecs en"; do
+    read -ra COMP_WORDS <<< "$words"; COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _klippvy_check
+    echo "${#COMPREPLY[@]}:${COMPREPLY[0]}"
+  done
+' _ "$prefix/share/bash-completion/completions/klippvy-check" "$names")"
+rm -rf "$names"
+[ "$completion" = $'1:en film med mellanslag.avi\n1:en film med mellanslag.avi' ] || fail "completion of a name with spaces gave: $completion"
 
 # Started from the prefix, away from the build tree, with an empty Wine prefix.
 scratch="$(mktemp -d)"

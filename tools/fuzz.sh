@@ -9,11 +9,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 
-targets=(avi_reader_fuzz mpeg_scanner_fuzz file_check_fuzz codecs_dat_fuzz wine_registry_fuzz version_info_fuzz)
+targets=(avi_reader_fuzz mpeg_scanner_fuzz file_check_fuzz codecs_dat_fuzz wine_registry_fuzz version_info_fuzz
+  mp4_reader_fuzz matroska_reader_fuzz ts_reader_fuzz asf_reader_fuzz flv_reader_fuzz ogg_reader_fuzz
+  program_stream_audio_fuzz)
 max_len() {
   case "$1" in
-    mpeg_scanner_fuzz) echo 65536 ;;
-    file_check_fuzz) echo 32768 ;;
+    mpeg_scanner_fuzz | ts_reader_fuzz) echo 65536 ;;
+    file_check_fuzz | mp4_reader_fuzz | matroska_reader_fuzz | ogg_reader_fuzz | program_stream_audio_fuzz) echo 32768 ;;
     *) echo 8192 ;;
   esac
 }

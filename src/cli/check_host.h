@@ -12,8 +12,8 @@ namespace cli {
 
 class CheckerHost : public CheckHost {
 public:
-    CheckerHost(ProgressLine& progress, bool wholeFile, bool quiet)
-        : progress_(progress), wholeFile_(wholeFile), quiet_(quiet)
+    CheckerHost(ProgressLine& progress, bool wholeFile, bool quiet, bool containers = true)
+        : progress_(progress), wholeFile_(wholeFile), quiet_(quiet), containers_(containers)
     {
     }
 
@@ -22,6 +22,7 @@ public:
     void scanSizeKnown(std::int64_t size) override { size_ = size; }
     void scanPosition(std::int64_t position) override { position_ = position; }
     bool countWholeFile() const override { return wholeFile_; }
+    bool readContainers() const override { return containers_; }
     void processEvents() override;
     void scanEnded() override;
 
@@ -32,6 +33,7 @@ private:
     ProgressLine& progress_;
     bool wholeFile_;
     bool quiet_;
+    bool containers_;
     bool scanning_ = false;
     std::int64_t size_ = 0;
     std::int64_t position_ = 0;

@@ -46,10 +46,21 @@ const InfoText kInfoTexts[] = {
     {"LjudCodec", &CodecInfoTexts::audioCodec},
 };
 
+// A dialog text without the label that the dialog's own text may begin
+// with (the version reads " Version: 1.3.7.0"): the line gives the label.
+std::string withoutOwnLabel(const std::string& text, const std::string& label)
+{
+    std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos || text.compare(start, label.size() + 1, label + ":") != 0)
+        return text;
+    start = text.find_first_not_of(' ', start + label.size() + 1);
+    return start == std::string::npos ? std::string() : text.substr(start);
+}
+
 void writeCodecInfo(const CodecInfoTexts& dialog)
 {
     for (const InfoText& t : kInfoTexts)
-        std::cout << t.name << ": " << cli::oneLine(dialog.*t.text) << "\n";
+        std::cout << t.name << ": " << cli::oneLine(withoutOwnLabel(dialog.*t.text, t.name)) << "\n";
 }
 
 std::vector<std::string> rowTexts(const FilmRow& row)
@@ -145,6 +156,7 @@ bool checkInParallel(const cli::Options& options, const std::vector<std::string>
     cli::ParallelJobs jobs;
     jobs.threads = threads;
     jobs.wholeFile = !options.noLength;
+    jobs.containers = !options.noContainers;
     jobs.progress = [&](std::size_t i, int percent) {
         if (shown != i)
             progress.start(files[shown = i]);
@@ -236,7 +248,7 @@ int main(int argc, char** argv)
         TFilmInfo info;
         std::string error;
         progress.start(files[i]);
-        cli::CheckerHost host(progress, !options.noLength, options.quiet);
+        cli::CheckerHost host(progress, !options.noLength, options.quiet, !options.noContainers);
         // The checker's own dispatch boundary: the error is told like the
         // window's error display tells it, and kept for the JSON row.
         try {
@@ -251,16 +263,19 @@ int main(int argc, char** argv)
 
         if (options.info) {
             // What "Codec-info..." shows for the row; without an entry the
-            // command itself says "Ingen CODEC-info funnen!".
+            // command itself says "Ingen CODEC-info funnen!". Here that is
+            // an error, status 1, with the film and its codec text.
             const TCodec* entry = entryNamed(catalogue.entries, catalogue.count, row.subItems[1]);
             if (!entry) {
-                cli::writeNotice("Ingen CODEC-info funnen!", "Meddelande", options.quiet);
+                if (error.empty())
+                    cli::writeMessage(files[i] + ": Ingen CODEC-info funnen! \"" + row.subItems[1] +
+                                      "\" finns inte i codec-katalogen");
                 allRead = false;
                 continue;
             }
             if (!tellingErrors([&] {
                     setDriverTexts(dialog, row.caption, *entry, driverFolder);
-                    setFilmTexts(dialog, row.caption, codecs);
+                    setFilmTexts(dialog, row.caption, codecs, !options.noContainers);
                 }))
                 allRead = false;
             std::cout << (infoWritten++ == 0 ? "" : "\n");

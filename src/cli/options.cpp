@@ -20,7 +20,7 @@ constexpr Flag kFlags[] = {
     {0, "files-from", nullptr},      {'0', "null", &Options::nullSeparated},
     {'j', "jobs", nullptr},          {0, "json", &Options::json},
     {0, "info", &Options::info},     {0, "no-length", &Options::noLength},
-    {0, "codecs", nullptr},
+    {0, "codecs", nullptr},          {0, "no-containers", &Options::noContainers},
 };
 
 bool takesValue(const Flag& f)
@@ -163,6 +163,8 @@ std::string helpText(const std::string& jsonDocument)
            "                        processor); raderna kommer ändå i given ordning\n"
            "      --no-length       räkna inte bilderna i MPEG-filer: sökningen slutar\n"
            "                        vid första sekvenshuvudet och längden blir tom\n"
+           "      --no-containers   läs inte MP4, Matroska och andra filmformat efter\n"
+           "                        deras huvuden: raderna blir som utan dessa läsare\n"
            "      --json            skriv JSON i stället för rader (schemat beskrivs i\n"
            "                        " + jsonDocument + ")\n"
            "      --info            skriv vad \"Codec-info...\" visar för varje film, en\n"
@@ -180,8 +182,9 @@ std::string helpText(const std::string& jsonDocument)
            "sedan i ../share/klippvy/ från den.\n"
            "\n"
            "Slutstatus: 0 när alla filer kunde läsas, 1 när någon inte kunde läsas,\n"
-           "codec-katalogen inte kunde byggas hel eller utdata inte kunde skrivas,\n"
-           "2 vid felaktig användning eller när codec-listan saknas.\n";
+           "codec-katalogen inte kunde byggas hel, utdata inte kunde skrivas eller\n"
+           "--info inte fann någon CODEC-info för en film (skälet står på standard\n"
+           "error), 2 vid felaktig användning eller när codec-listan saknas.\n";
 }
 
 } // namespace cli

@@ -18,6 +18,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool noLength = false;
+    bool noContainers = false;
     bool json = false;
     bool info = false;
     bool quiet = false;

@@ -58,10 +58,11 @@ std::string hex(const std::string& bytes)
     return out;
 }
 
-// A number the check did not find (the record's 0 or -1) is null.
-nlohmann::json known(long long value, long long unknown)
+// A number the check did not find, or one out of its range (a count below
+// 0, a size or time of 0 or less, as a damaged header gives), is null.
+nlohmann::json atLeast(long long value, long long least)
 {
-    return value == unknown ? nlohmann::json(nullptr) : nlohmann::json(value);
+    return value < least ? nlohmann::json(nullptr) : nlohmann::json(value);
 }
 
 } // namespace
@@ -87,14 +88,28 @@ std::string jsonFile(const std::vector<std::string>& row, const TFilmInfo& info,
     j["Rad"] = row;
     j["Storlek"] = opened ? nlohmann::json(info.StorlekHel) : nlohmann::json(nullptr);
     j["Codec"] = info.Codec;
-    j["AntalLjud"] = known(info.AntalLjud, -1);
-    j["Bredd"] = known(info.Bredd, 0);
-    j["Hojd"] = known(info.Hojd, 0);
+    j["AntalLjud"] = atLeast(info.AntalLjud, 0);
+    j["Bredd"] = atLeast(info.Bredd, 1);
+    j["Hojd"] = atLeast(info.Hojd, 1);
     j["Fps"] = info.Fps > 0 ? nlohmann::json(info.Fps) : nlohmann::json(nullptr);
-    j["Langd"] = known(info.Langd, 0);
-    j["Frames"] = known(info.Frames, 0);
-    j["LjudTagg"] = known(info.LjudTagg, -1);
-    j["LjudNamn"] = info.LjudNamn;
+    j["Langd"] = atLeast(info.Langd, 1);
+    j["Frames"] = atLeast(info.Frames, 1);
+    // An AVI without sound has no audio format: what lies where its header
+    // would be is no tag.
+    const bool noSound = info.AntalLjud == 0;
+    j["LjudTagg"] = noSound ? nlohmann::json(nullptr) : atLeast(info.LjudTagg, 0);
+    j["LjudNamn"] = noSound ? nlohmann::json(nullptr) : nlohmann::json(info.LjudNamn);
+    // What a container reader found; null for the other films.
+    const ContainerFacts& c = info.container;
+    const bool read = !c.container.empty();
+    auto textOrNull = [&](const std::string& text) {
+        return read && !text.empty() ? nlohmann::json(text) : nlohmann::json(nullptr);
+    };
+    j["container"] = textOrNull(c.container);
+    j["video_codec_id"] = textOrNull(c.videoCodecId);
+    j["video_fourcc"] = textOrNull(c.videoFourcc);
+    j["audio_codec_id"] = textOrNull(c.audioCodecId);
+    j["duration"] = read && c.seconds > 0 ? nlohmann::json(c.seconds) : nlohmann::json(nullptr);
     // Bytes that are not UTF-8 (only a file name can hold them) become
     // U+FFFD; FilNamn_hex keeps the name's bytes.
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -19,8 +19,9 @@ namespace {
 // read it.
 class WorkerHost : public CheckHost {
 public:
-    WorkerHost(FileCheck& check, bool wholeFile, std::atomic<int>& percent, const std::atomic<bool>& stop)
-        : check_(check), wholeFile_(wholeFile), percent_(percent), stop_(stop)
+    WorkerHost(FileCheck& check, bool wholeFile, bool containers, std::atomic<int>& percent,
+               const std::atomic<bool>& stop)
+        : check_(check), wholeFile_(wholeFile), containers_(containers), percent_(percent), stop_(stop)
     {
     }
 
@@ -29,6 +30,7 @@ public:
         check_.messages.emplace_back(text, caption);
     }
     bool countWholeFile() const override { return wholeFile_; }
+    bool readContainers() const override { return containers_; }
     bool abortRequested() const override { return stop_.load(std::memory_order_relaxed); }
     void scanSizeKnown(std::int64_t size) override { size_ = size; }
     void scanPosition(std::int64_t position) override
@@ -41,6 +43,7 @@ public:
 private:
     FileCheck& check_;
     bool wholeFile_;
+    bool containers_;
     std::atomic<int>& percent_;
     const std::atomic<bool>& stop_;
     std::int64_t size_ = 0;
@@ -67,7 +70,7 @@ void checkInParallel(const std::vector<std::string>& files, const CodecLookup& c
 
     const auto checkOne = [&](std::size_t i) {
         auto k = std::make_unique<FileCheck>();
-        WorkerHost host(*k, jobs.wholeFile, percent[i], stop);
+        WorkerHost host(*k, jobs.wholeFile, jobs.containers, percent[i], stop);
         try {
             checkFile(files[i], k->row, k->info, codecs, host);
         } catch (const std::exception& e) {

@@ -26,6 +26,7 @@ struct FileCheck {
 struct ParallelJobs {
     int threads = 1;
     bool wholeFile = true; // count MPEG pictures to the end
+    bool containers = true; // read films by their containers' headers
     // A finished file, in order; false ends the batch (its results can no
     // longer be written), and the files after it are not checked.
     std::function<bool(std::size_t file, FileCheck& check)> done;

@@ -2,6 +2,7 @@
 #include "info/codec_info_texts.h"
 
 #include "inspect/avi_reader.h"
+#include "inspect/container_readers.h"
 #include "inspect/film_info.h"
 #include "platform/system/shell.h"
 #include "platform/system/system.h"
@@ -74,8 +75,16 @@ void setDriverTexts(CodecInfoTexts& texts, const std::string& film, const TCodec
     texts.frames = "Kollar...";
 }
 
-void setFilmTexts(CodecInfoTexts& texts, const std::string& film, const CodecLookup& codecs)
+void setFilmTexts(CodecInfoTexts& texts, const std::string& film, const CodecLookup& codecs, bool readContainers)
 {
+    ContainerFacts facts;
+    if (readContainers && readContainerFile(film, facts)) {
+        texts.audioStreams = std::to_string(facts.audioTracks);
+        texts.frames = std::to_string(facts.frames);
+        texts.audioCodec = facts.audioDialogName;
+        texts.group = facts.container + "-info";
+        return;
+    }
     // What the reader leaves untouched keeps these values: no streams and no
     // frames known.
     TFilmInfo info;
@@ -85,4 +94,5 @@ void setFilmTexts(CodecInfoTexts& texts, const std::string& film, const CodecLoo
     texts.audioStreams = std::to_string(static_cast<int>(info.AntalLjud));
     texts.frames = std::to_string(info.Frames);
     texts.audioCodec = info.LjudNamn;
+    texts.group = "AVI-info";
 }

@@ -20,6 +20,9 @@ struct CodecInfoTexts {
     std::string audioStreams;
     std::string frames;
     std::string audioCodec;
+    // The caption of the group of the film's own texts: "AVI-info", or the
+    // container's name + "-info" for a film read by its container.
+    std::string group = "AVI-info";
 };
 
 struct FilVersionSvar {
@@ -44,6 +47,9 @@ std::string driverDirectory();
 void setDriverTexts(CodecInfoTexts& texts, const std::string& film, const TCodec& entry,
                     const std::string& driverDirectory);
 
-// The film's texts from its AVI header; raises platform::Error when the film
-// cannot be read, leaving the texts as they were.
-void setFilmTexts(CodecInfoTexts& texts, const std::string& film, const CodecLookup& codecs);
+// The film's texts from its container's headers when `readContainers` and a
+// container reader makes sense of it, else from its AVI header; raises
+// platform::Error when the film cannot be read, leaving the texts as they
+// were.
+void setFilmTexts(CodecInfoTexts& texts, const std::string& film, const CodecLookup& codecs,
+                  bool readContainers = true);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "inspect/audio_names.h"
 #include "inspect/bytes.h"
 #include "platform/base/ascii_case.h"
 #include "platform/base/file_stream.h"
@@ -148,18 +149,6 @@ bool isVids(const std::uint8_t* p)
     return platform::equalsIgnoringAsciiCase(std::string_view(reinterpret_cast<const char*>(p), 4), "VIDS");
 }
 
-std::string audioName(std::int32_t tag)
-{
-    switch (tag) {
-    case 0:
-    case 1: return "PCM";
-    case 85: return "MPEG Layer 3";
-    case 353: return "DivX;-) Audio";
-    case 8192: return "AC3-Digital";
-    default: return "Okänt (" + std::to_string(tag) + ")";
-    }
-}
-
 } // namespace
 
 void readAviHeader(const std::string& path, TFilmInfo& info, const CodecLookup& codecs)
@@ -209,5 +198,5 @@ void readAviHeader(const std::string& path, TFilmInfo& info, const CodecLookup& 
         info.AntalLjud = audio;
     }
 
-    info.LjudNamn = audioName(info.LjudTagg);
+    info.LjudNamn = aviAudioName(info.LjudTagg);
 }

@@ -26,6 +26,10 @@ public:
         (void)text;
         (void)caption;
     }
+    // Whether films are read by their container's headers (MP4, Matroska,
+    // ...); otherwise the type decision is the AVI, MPEG and signature
+    // tests alone.
+    virtual bool readContainers() const { return true; }
 };
 
 // The row's codec text for a file that could not be read.

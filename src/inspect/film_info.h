@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "inspect/container_facts.h"
+
 // What was learnt about one film file.
 struct TFilmInfo {
     std::string FilNamn;        // full path
@@ -17,4 +19,7 @@ struct TFilmInfo {
     std::string LjudNamn;
     // The size in 64 bits; Storlek holds its low 32 bits.
     std::int64_t StorlekHel = 0;
+    // What a container reader found (MP4, Matroska, ...); empty for the
+    // films the AVI and MPEG readers and the signature texts decide.
+    ContainerFacts container;
 };

@@ -64,6 +64,7 @@ TAviForm::TAviForm(std::string codecsPath, Installningar installningar)
     Arkiv1.add(Avsluta1);
     Listan1.add(Rensa1);
     Instllningar1.add(CMPEG);
+    Instllningar1.add(ReadContainers);
     Instllningar1.add(N3);
     Instllningar1.add(VljPreviewer1);
     Hjlp1.add(OmKlippvy1);
@@ -72,6 +73,7 @@ TAviForm::TAviForm(std::string codecsPath, Installningar installningar)
     Menyn.add(Instllningar1);
     Menyn.add(Hjlp1);
     CMPEG.setChecked(true);
+    ReadContainers.setChecked(true);
     ppna1.setShortcut("Ctrl+O");
     OmKlippvy1.setShortcut("F1");
     // Ctrl+Q and Ctrl+W close the window as the close box does, settings
@@ -88,6 +90,7 @@ TAviForm::TAviForm(std::string codecsPath, Installningar installningar)
     Avsluta1.onClick = [this] { Avsluta1Click(); };
     Rensa1.onClick = [this] { Rensa1Click(); };
     CMPEG.onClick = [this] { CMPEGClick(); };
+    ReadContainers.onClick = [this] { ReadContainersClick(); };
     VljPreviewer1.onClick = [this] { VljPreviewer1Click(); };
     OmKlippvy1.onClick = [this] { OmKlippvy1Click(); };
     Play.onClick = [this] { PlayClick(); };
@@ -168,6 +171,11 @@ bool TAviForm::FormCloseQuery()
 void TAviForm::CMPEGClick()
 {
     CMPEG.setChecked(!CMPEG.checked());
+}
+
+void TAviForm::ReadContainersClick()
+{
+    ReadContainers.setChecked(!ReadContainers.checked());
 }
 
 void TAviForm::Rensa1Click()

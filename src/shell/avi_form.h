@@ -16,6 +16,7 @@
 
 namespace platform {
 class IniFile;
+class Registry;
 }
 
 // The application title (task bar) and the main window's caption at rest.
@@ -53,6 +54,8 @@ public:
     platform::MenuItem OmKlippvy1{"&Om Klippvy..."};
     platform::MenuItem Instllningar1{"Inställningar"};
     platform::MenuItem CMPEG{"Kolla längd på MPEG-filer"};
+    // Whether MP4, Matroska and the other formats are read by their headers.
+    platform::MenuItem ReadContainers{"Läs MP4, MKV och andra filmformat"};
     platform::MenuItem N3{"-"};
     platform::MenuItem VljPreviewer1{"Välj Uppspelnings(förhandsgransknings)program..."};
 
@@ -74,6 +77,7 @@ public:
     void Avsluta1Click();
     void Rensa1Click();
     void CMPEGClick();
+    void ReadContainersClick();
     void OmKlippvy1Click();
     void VljPreviewer1Click();
     void PlayClick();
@@ -111,6 +115,9 @@ private:
     void HittaInstallerade();                             // installed codecs that Codecs.dat lacks
     void LasInstallningar();  // settings load
     void SparaInstallningar(); // settings store
+    // The window's place and size and the column widths, with the settings.
+    void restoreWindowLayout(const platform::Registry& reg);
+    void storeWindowLayout(platform::Registry& reg) const;
     void SattSystemKatalog();
 
     std::string codecsPath_;

@@ -72,6 +72,7 @@ void TAviForm::InfoClick()
     if (!f.active())
         f.setFocus();
 
-    setFilmTexts(texts, film, WindowCodecLookup(*this));
+    setFilmTexts(texts, film, WindowCodecLookup(*this), ReadContainers.checked());
     showFilmTexts(f, texts);
+    f.GroupBox1.setCaption(texts.group);
 }

@@ -1,4 +1,4 @@
-// The two settings that outlive the program, and the previewer.
+// The settings that outlive the program, and the previewer.
 #include "catalogue/registry_keys.h"
 #include "platform/front/application.h"
 #include "platform/system/registry.h"
@@ -16,23 +16,28 @@ void TAviForm::LasInstallningar()
         return;
     if (reg.valueExists("CheckMPEG"))
         CMPEG.setChecked(reg.readInteger("CheckMPEG") != 0);
+    if (reg.valueExists("ReadContainers"))
+        ReadContainers.setChecked(reg.readInteger("ReadContainers") != 0);
     if (reg.valueExists("Previewer"))
         PreviewerPath = reg.readString("Previewer");
     if (!PreviewerPath.empty())
         setCaption(ViloRubrik());
+    restoreWindowLayout(reg);
     reg.closeKey();
 }
 
 void TAviForm::SparaInstallningar()
 {
-    // Both values, and the key when it is new, in one replacement of the
+    // All values, and the key when it is new, in one replacement of the
     // file: no crash leaves one value of this close with one of an earlier.
     platform::RegistryWriteBatch sparas;
     platform::Registry reg(platform::RootKey::LocalMachine);
     if (!reg.openKey(kInstallningsNyckel, true))
         return;
     reg.writeInteger("CheckMPEG", CMPEG.checked() ? 1 : 0);
+    reg.writeInteger("ReadContainers", ReadContainers.checked() ? 1 : 0);
     reg.writeString("Previewer", PreviewerPath);
+    storeWindowLayout(reg);
     reg.closeKey();
     try {
         sparas.commit();

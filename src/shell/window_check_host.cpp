@@ -58,6 +58,11 @@ bool WindowCheckHost::countWholeFile() const
     return form_.CMPEG.checked();
 }
 
+bool WindowCheckHost::readContainers() const
+{
+    return form_.ReadContainers.checked();
+}
+
 bool WindowCheckHost::abortRequested() const
 {
     return form_.Avbryt;

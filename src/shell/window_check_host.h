@@ -29,6 +29,7 @@ public:
     void scanSizeKnown(std::int64_t size) override;
     void scanPosition(std::int64_t position) override;
     bool countWholeFile() const override;
+    bool readContainers() const override;
     bool abortRequested() const override;
     void processEvents() override;
     void scanEnded() override;

@@ -168,7 +168,7 @@ void MainWindowTest::menus()
     const QStringList expected = {
         QStringLiteral("&Arkiv: &Kontrollera fil(er)... | - | &Avsluta"),
         QStringLiteral("Listan: Rensa..."),
-        QStringLiteral("Inställningar: Kolla längd på MPEG-filer [x] | - | "
+        QStringLiteral("Inställningar: Kolla längd på MPEG-filer [x] | Läs MP4, MKV och andra filmformat [x] | - | "
                        "Välj Uppspelnings(förhandsgransknings)program..."),
         QStringLiteral("&Hjälp: &Om Klippvy..."),
     };

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <QTimer>
 #include <algorithm>
 #include <fstream>
@@ -60,6 +61,7 @@ private slots:
     void openDialogFilters();
     void openDialogReturnsFullPaths();
     void openDialogPicksEveryName();
+    void openDialogTakesTenThousandNamesWhole();
     void openDialogRefusesTypedNamesThatAreNoFile();
     void messageBoxes();
     void openDialogSpeaksSwedish();
@@ -195,6 +197,36 @@ void DialogsTest::openDialogPicksEveryName()
     });
     QVERIFY(dialog.execute());
     QCOMPARE(dialog.files(), std::vector<std::string>{folder + "/say \"hi\".avi"});
+}
+
+// Ten thousand chosen films (far past the name field's usual 32,767
+// characters) all arrive, each whole, in the list's order.
+void DialogsTest::openDialogTakesTenThousandNamesWhole()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 10000; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "Semesterfilm nummer %05d.mpg", i);
+        std::ofstream(folder + "/" + name);
+        expected.push_back(folder + "/" + name);
+    }
+    OpenFileDialog dialog;
+    dialog.setFilter("Film-fil(er)|*.mpg");
+    dialog.setMultiSelect(true);
+    qsizetype shown = 0;
+    whenShown<QDialog>([&](QDialog& d) {
+        opendialog::openFolder(d, dir.path());
+        opendialog::list(d)->selectAll();
+        shown = opendialog::nameField(d)->text().size();
+        QTest::keyClick(opendialog::nameField(d), Qt::Key_Return);
+    });
+    QVERIFY(dialog.execute());
+    QVERIFY(shown > 32767);
+    QCOMPARE(dialog.files().size(), expected.size());
+    QCOMPARE(dialog.files(), expected);
 }
 
 // Of several typed names, one that does not exist (or is a folder) is not

@@ -4,7 +4,12 @@
 // close box does, the list ready for the keys from the start.
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 #include <QMap>
+#include <QProgressBar>
 #include <QProxyStyle>
 #include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
@@ -21,6 +26,23 @@
 #include "shell/avi_form.h"
 #include "qt_sandbox.h"
 
+namespace {
+
+// The contrast ratio of two colours, from 1 to 21, as the accessibility
+// guidelines define it.
+double contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
 class WindowHabitsTest : public QObject {
     Q_OBJECT
 
@@ -35,6 +57,9 @@ private slots:
     void closeKeysStoreTheSettings_data();
     void closeKeysStoreTheSettings();
     void theListHasTheKeysFromTheStart();
+    void aboutBoxKeepsItsLinesWhole();
+    void gaugeTextReadsInADarkTheme();
+    void sizeAndColumnWidthsComeBack();
 
 private:
     QTreeView* list() const { return qobject_cast<QTreeView*>(platform::qt::widget(form_->FilmLista)); }
@@ -201,6 +226,80 @@ void WindowHabitsTest::theListHasTheKeysFromTheStart()
     QVERIFY(!QApplication::clipboard()->text().contains(QStringLiteral("second")));
     QTest::keyClick(window()->windowHandle(), Qt::Key_Down);
     QCOMPARE(form_->FilmLista.selectedRow(), 1);
+}
+
+// Each designed line of the about box stands on a line of its own, whole,
+// and the box stays on the screen.
+void WindowHabitsTest::aboutBoxKeepsItsLinesWhole()
+{
+    QStringList lines;
+    int labelWidth = 0;
+    QRect box;
+    QTimer::singleShot(0, [&] {
+        QMessageBox* shown = nullptr;
+        (void)QTest::qWaitFor([&] { return (shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); });
+        if (!shown)
+            return;
+        QTest::qWait(50);
+        auto* label = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        lines = shown->text().split(QLatin1Char('\n'));
+        for (const QString& line : lines)
+            if (label && label->fontMetrics().horizontalAdvance(line) > label->contentsRect().width())
+                labelWidth = -1;
+        if (labelWidth == 0 && label)
+            labelWidth = label->contentsRect().width();
+        box = shown->frameGeometry();
+        shown->accept();
+    });
+    form_->OmKlippvy1.userClick();
+    QCOMPARE(lines.size(), 6);
+    QVERIFY2(labelWidth > 0, "a line is wider than the box's text");
+    QVERIFY(window()->screen()->geometry().contains(box.topLeft()));
+    QVERIFY(box.width() <= window()->screen()->availableGeometry().width());
+}
+
+// In a dark theme (light text) the gauge keeps its silver face and its
+// percentage reads on it and on the filled part alike.
+void WindowHabitsTest::gaugeTextReadsInADarkTheme()
+{
+    form_.reset();
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::HighlightedText})
+        dark.setColor(role, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    QApplication::setPalette(dark);
+    init();
+    form_->Status.setShowText(true);
+    form_->Status.setProgress(15);
+    auto* bar = qobject_cast<QProgressBar*>(platform::qt::widget(form_->Status));
+    QVERIFY(bar);
+    const QPalette p = bar->palette();
+    QCOMPARE(p.color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+    QVERIFY(contrast(p.color(QPalette::Text), p.color(QPalette::Window)) >= 4.5);
+    QVERIFY(contrast(p.color(QPalette::WindowText), p.color(QPalette::Window)) >= 4.5);
+    QVERIFY(contrast(p.color(QPalette::HighlightedText), p.color(QPalette::Highlight)) >= 4.5);
+    QApplication::setPalette(light);
+}
+
+// The window's size and a column the user dragged come back at the next
+// start (the headless tests hold the place within the screen).
+void WindowHabitsTest::sizeAndColumnWidthsComeBack()
+{
+    window()->resize(740, 500);
+    QTRY_COMPARE(form_->bounds().width, window()->frameGeometry().width());
+    list()->header()->resizeSection(2, 301);
+    const int designWidth = form_->FilmLista.columns()[2].width;
+    QVERIFY(form_->FilmLista.columns()[2].sizedByUser);
+    const QSize frame = window()->frameGeometry().size();
+    form_->userClose();
+    cleanup();
+    init();
+    QTRY_COMPARE(window()->frameGeometry().size(), frame);
+    QCOMPARE(form_->FilmLista.columns()[2].width, designWidth);
+    QVERIFY(std::abs(list()->header()->sectionSize(2) - 301) <= 1);
+    QVERIFY(!form_->FilmLista.columns()[3].sizedByUser);
 }
 
 QTEST_MAIN(WindowHabitsTest)

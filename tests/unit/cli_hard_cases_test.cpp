@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app_fixture.h"
+#include "avi_builder.h"
 
 namespace {
 
@@ -122,6 +124,57 @@ TEST_F(CliHardCasesTest, ThreadsThatCannotBeStartedLeaveTheBatchToTheOthers)
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.out, rows);
     }
+}
+
+// Damaged AVI headers and every seed of the readers' fuzz corpora give
+// documents that the documented schema accepts: numbers out of their range
+// are null, and an AVI without sound has no audio tag or name.
+TEST_F(CliHardCasesTest, HostileAndFuzzedFilesGiveDocumentsTheSchemaAccepts)
+{
+    const auto avi = [this](const std::string& name, auto change) {
+        avibuilder::Avi a;
+        change(a);
+        return write(name, avibuilder::build(a));
+    };
+    const std::string streams80 = avi("streams80.avi", [](avibuilder::Avi& a) { a.streams = 0x80; });
+    const std::string streamsFE = avi("streamsFE.avi", [](avibuilder::Avi& a) { a.streams = 0xFE; });
+    const std::string negative = avi("negative.avi", [](avibuilder::Avi& a) {
+        a.frames = 0x80000000u;
+        a.width = 0xFFFFFFFFu;
+    });
+    const std::string silent = avi("silent.avi", [](avibuilder::Avi& a) {
+        a.streams = 1;
+        a.audioTag.reset();
+    });
+    std::string list = streams80 + '\n' + streamsFE + '\n' + negative + '\n' + silent + '\n';
+    for (const char* corpus : {"avi_reader_fuzz", "file_check_fuzz", "mpeg_scanner_fuzz"})
+        for (const auto& e : std::filesystem::directory_iterator(std::string(KLIPPVY_SOURCE_DIR) + "/fuzz/corpus/" + corpus))
+            list += e.path().string() + '\n';
+    testsupport::writeFile(dir().file("lista.txt"), list);
+    const Outcome r = run("--json --files-from " + quoted(dir().file("lista.txt")));
+    testsupport::writeFile(dir().file("out.json"), r.out);
+    const std::string validate =
+        "/usr/bin/python3 -c 'import json, sys, jsonschema\n"
+        "schema = json.load(open(sys.argv[1]))\n"
+        "jsonschema.Draft202012Validator.check_schema(schema)\n"
+        "jsonschema.Draft202012Validator(schema).validate(json.load(open(sys.argv[2], encoding=\"utf-8\")))' " +
+        quoted(std::string(KLIPPVY_SOURCE_DIR) + "/docs/klippvy-check.schema.json") + " " + quoted(dir().file("out.json")) +
+        " 2>" + quoted(dir().file("schema.txt"));
+    EXPECT_EQ(std::system(validate.c_str()), 0) << testsupport::readFile(dir().file("schema.txt"));
+
+    const nlohmann::json files = nlohmann::json::parse(r.out)["files"];
+    ASSERT_GT(files.size(), 4u);
+    for (int k : {0, 1}) {
+        EXPECT_EQ(files[k]["AntalLjud"], nullptr) << files[k];
+        EXPECT_EQ(files[k]["LjudTagg"], 85) << files[k];
+    }
+    EXPECT_EQ(files[2]["Langd"], nullptr) << files[2];
+    EXPECT_EQ(files[2]["Bredd"], nullptr) << files[2];
+    EXPECT_EQ(files[2]["Hojd"], 240) << files[2];
+    EXPECT_EQ(files[3]["AntalLjud"], 0) << files[3];
+    EXPECT_EQ(files[3]["LjudTagg"], nullptr) << files[3];
+    EXPECT_EQ(files[3]["LjudNamn"], nullptr) << files[3];
+    EXPECT_EQ(files[3]["Rad"][6], "Nej");
 }
 
 // With SIGPIPE ignored (as some callers start programs), a reader that has

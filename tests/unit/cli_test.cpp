@@ -153,7 +153,7 @@ TEST_F(CliTest, JsonKeepsTheTextsAndGivesTheRecord)
     EXPECT_EQ(j[4]["Codec"], "Okänd CODEC [" + std::string(4, '\0') + "]");
     EXPECT_EQ(j[5]["Rad"][0], tab_);
     for (const auto& fileEntry : j)
-        EXPECT_EQ(fileEntry.size(), 14u) << fileEntry.dump();
+        EXPECT_EQ(fileEntry.size(), 19u) << fileEntry.dump();
 }
 
 TEST_F(CliTest, JsonKeepsTheBytesOfANameThatIsNotUtf8)
@@ -379,7 +379,7 @@ TEST_F(CliTest, InfoPrintsTheCodecDialogPerFilmWithAnEntry)
     EXPECT_EQ(k.out, "Fil: " + dir().file("med tabb.avi") + "\n"
                      "Codec: XviD MPEG-4  (FourCC-id: XVID)\n"
                      "Status: Finns installerad på datorn  (" + system32 + "xvidvfw.dll)\n"
-                     "Version:  Version: 1.2.3.4\n"
+                     "Version: 1.2.3.4\n"
                      "Hemsida: https://xvid.example/\n"
                      "Ljudströmmar: 1\n"
                      "Frames: 6\n"
@@ -393,9 +393,15 @@ TEST_F(CliTest, InfoPrintsTheCodecDialogPerFilmWithAnEntry)
                      "Ljudströmmar: 1\n"
                      "Frames: 2\n"
                      "LjudCodec: PCM\n");
-    // The uncompressed film's codec text names no entry.
-    EXPECT_EQ(k.err, "klippvy-check: Meddelande: Ingen CODEC-info funnen!\n");
+    // The uncompressed film's codec text names no entry: one line says so,
+    // also with --quiet, and the status is 1.
+    const std::string noEntry = "klippvy-check: " + fixture("rawvideo.avi") +
+                                ": Ingen CODEC-info funnen! \"Okänd CODEC [    ]\" finns inte i codec-katalogen\n";
+    EXPECT_EQ(k.err, noEntry);
     EXPECT_EQ(k.status, 1);
+    const CheckerRun quiet = runCheck("--info --quiet --codecs " + q(catalogue()) + " " + q(fixture("rawvideo.avi")));
+    EXPECT_EQ(quiet.err, noEntry);
+    EXPECT_EQ(quiet.status, 1);
 
     pebuilder::PeOptions withoutVersion;
     withoutVersion.withVersion = false;

@@ -67,11 +67,13 @@ TEST_F(MainWindowTest, MenusHaveTheirCaptionsInOrder)
     EXPECT_EQ(captions(f.Arkiv1.items()), (V{"&Kontrollera fil(er)...", "-", "&Avsluta"}));
     EXPECT_EQ(captions(f.Listan1.items()), (V{"Rensa..."}));
     EXPECT_EQ(captions(f.Instllningar1.items()),
-              (V{"Kolla längd på MPEG-filer", "-", "Välj Uppspelnings(förhandsgransknings)program..."}));
+              (V{"Kolla längd på MPEG-filer", "Läs MP4, MKV och andra filmformat", "-",
+                 "Välj Uppspelnings(förhandsgransknings)program..."}));
     EXPECT_EQ(captions(f.Hjlp1.items()), (V{"&Om Klippvy..."}));
     EXPECT_EQ(captions(f.HgKlick.items()), (V{"Spela upp/Förhandsgranska", "-", "Codec-info..."}));
     EXPECT_TRUE(f.N1.isSeparator());
     EXPECT_TRUE(f.CMPEG.checked());
+    EXPECT_TRUE(f.ReadContainers.checked());
     EXPECT_EQ(f.FilmLista.popupMenu(), &f.HgKlick);
 }
 

@@ -1,4 +1,4 @@
-// The two settings across starts, the previewer choice and "Spela upp".
+// The settings across starts, the previewer choice and "Spela upp".
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -269,4 +269,31 @@ TEST_F(PlayTest, APreviewerThatCannotStartGivesTheMessage)
     EXPECT_EQ(headless::messageBoxes()[0].text,
               "Det gick inte att starta det program som är associerat med den vald filtypen!");
     EXPECT_EQ(headless::messageBoxes()[0].caption, "Fel!");
+}
+
+// The container setting is kept with the other two: stored on close, taken
+// at start, and ticked when the stored settings are older than it.
+TEST_F(SettingsTest, TheContainerSettingIsStoredWithTheOthers)
+{
+    writePrefix("\"CheckMPEG\"=dword:00000000\n\"Previewer\"=\"spela.exe\"");
+    {
+        TAviForm& f = makeForm();
+        EXPECT_TRUE(f.ReadContainers.checked());
+        f.ReadContainers.userClick();
+        EXPECT_FALSE(f.ReadContainers.checked());
+        f.userClose();
+    }
+    platform::posix::forgetCachedRegistry();
+    {
+        platform::Registry reg(platform::RootKey::LocalMachine);
+        ASSERT_TRUE(reg.openKeyReadOnly(kKey));
+        EXPECT_EQ(reg.readInteger("ReadContainers"), 0);
+        EXPECT_EQ(reg.readInteger("CheckMPEG"), 0);
+        EXPECT_EQ(reg.readString("Previewer"), "spela.exe");
+    }
+    {
+        TAviForm& f = makeForm();
+        EXPECT_FALSE(f.ReadContainers.checked());
+        EXPECT_FALSE(f.CMPEG.checked());
+    }
 }

@@ -50,6 +50,12 @@ compare() {
 wine "$windows" "${windows_fixtures[@]}" 2>/dev/null | unix_line_ends | fields > "$out/rows.windows" || true
 compare rows
 
+# Without the container readers, as with them.
+"$linux" --no-containers "${fixtures[@]}" 2>/dev/null | fields > "$out/rows_without_containers.linux" || true
+wine "$windows" --no-containers "${windows_fixtures[@]}" 2>/dev/null | unix_line_ends | fields \
+  > "$out/rows_without_containers.windows" || true
+compare rows_without_containers
+
 # A path in the Linux form, / first, is a file to the Windows program too.
 absolute="$PWD/fixtures/xvid_mp3.avi"
 "$linux" "$absolute" 2>/dev/null | fields > "$out/absolute.linux" || true
@@ -66,7 +72,16 @@ system_dir_form() { sed -E '/^(Fil|Status):/ s#\\#/#g; s#\([^()]*/(system32|sysw
 "$linux" --info fixtures/xvid_mp3.avi 2>/dev/null | system_dir_form > "$out/info.linux" || true
 wine "$windows" --info 'fixtures\xvid_mp3.avi' 2>/dev/null | unix_line_ends | system_dir_form > "$out/info.windows" || true
 compare info
-grep -q "^Version:  Version: [0-9]" "$out/info.linux" || {
+# The dialog's film texts of a film read by its container.
+"$linux" --info fixtures/h264_aac_25.mp4 2>/dev/null | system_dir_form > "$out/info_mp4.linux" || true
+wine "$windows" --info 'fixtures\h264_aac_25.mp4' 2>/dev/null | unix_line_ends | system_dir_form > "$out/info_mp4.windows" || true
+compare info_mp4
+grep -q "^LjudCodec: AAC$" "$out/info_mp4.linux" || {
+  echo "the film's own reader did not give the dialog's texts:"
+  cat "$out/info_mp4.linux"
+  status=1
+}
+grep -q "^Version: [0-9]" "$out/info.linux" || {
   echo "the driver's version was not read:"
   cat "$out/info.linux"
   status=1

@@ -1,5 +1,7 @@
 #include "platform/front/form.h"
 
+#include <algorithm>
+
 #include "platform/front/application.h"
 #include "platform/front/backend.h"
 #include "platform/front/events.h"
@@ -36,6 +38,19 @@ void Form::setClientSize(int width, int height)
     clientWidth_ = width;
     clientHeight_ = height;
     notify(Aspect::Bounds);
+}
+
+void Form::setBoundsOnScreen(Rect outer)
+{
+    if (outer.width <= 0 || outer.height <= 0)
+        return;
+    const Rect s = backend::screenArea();
+    outer.width = std::min(outer.width, s.width);
+    outer.height = std::min(outer.height, s.height);
+    outer.left = std::clamp(outer.left, s.left, s.left + s.width - outer.width);
+    outer.top = std::clamp(outer.top, s.top, s.top + s.height - outer.height);
+    placement_ = Placement::AsDesigned;
+    setBounds(outer);
 }
 
 void Form::show()

@@ -41,6 +41,11 @@ public:
     int clientHeight() const { return clientHeight_; }
     void setClientSize(int width, int height);
 
+    // Places the form at `outer` (a stored place) as far as it lies on the
+    // screen that is there: made smaller where it is larger than the screen,
+    // moved onto it where it lies off it; the placement becomes AsDesigned.
+    void setBoundsOnScreen(Rect outer);
+
     BorderStyle borderStyle() const { return borderStyle_; }
     void setBorderStyle(BorderStyle style) { borderStyle_ = style; notify(Aspect::Appearance); }
     Placement placement() const { return placement_; }

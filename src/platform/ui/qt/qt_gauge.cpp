@@ -1,8 +1,10 @@
 // Qt 6 Widgets backend: the gauge, a QProgressBar.
 // Implemented: range (a maximum past int is scaled down), progress, the
 // percentage text and whether it shows, all with the deferred updates;
-// background and bar colours; enabled, visible, place and size.
+// background and bar colours, with a text colour that reads on each;
+// enabled, visible, place and size.
 // Not implemented: a vertical gauge (the front has none).
+#include <QApplication>
 #include <QProgressBar>
 #include <algorithm>
 #include <climits>
@@ -79,12 +81,30 @@ private:
         }
     }
 
+    // The theme's text colour where it reads on the gauge's own face, else
+    // black or white, whichever reads better (a dark theme's light text on
+    // the silver face did not).
+    static QColor readableOn(const QColor& face, const QColor& themed)
+    {
+        if (contrast(themed, face) >= 4.5)
+            return themed;
+        return contrast(Qt::black, face) >= contrast(Qt::white, face) ? QColor(Qt::black) : QColor(Qt::white);
+    }
+
     void applyColours()
     {
         QPalette p = bar()->palette();
-        p.setColor(QPalette::Window, toQColor(gauge_.backColour()));
-        p.setColor(QPalette::Base, toQColor(gauge_.backColour()));
-        p.setColor(QPalette::Highlight, toQColor(gauge_.foreColour()));
+        const QColor back = toQColor(gauge_.backColour());
+        const QColor fore = toQColor(gauge_.foreColour());
+        p.setColor(QPalette::Window, back);
+        p.setColor(QPalette::Base, back);
+        p.setColor(QPalette::Highlight, fore);
+        const QColor text = readableOn(back, QApplication::palette(bar()).color(QPalette::Text));
+        p.setColor(QPalette::Text, text);
+        p.setColor(QPalette::WindowText, text);
+        p.setColor(QPalette::ButtonText, text);
+        p.setColor(QPalette::HighlightedText,
+                   readableOn(fore, QApplication::palette(bar()).color(QPalette::HighlightedText)));
         bar()->setPalette(p);
         bar()->setAutoFillBackground(true);
     }

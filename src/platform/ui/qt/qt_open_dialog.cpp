@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,6 +170,10 @@ public:
         view_->setUniformItemSizes(true);
         nameEdit_ = new QLineEdit(this);
         nameEdit_->setObjectName(QStringLiteral("fileNameEdit"));
+        // Thousands of chosen names are shown whole, past the field's
+        // usual 32,767 characters; what the user then types is taken.
+        nameEdit_->setMaxLength(std::numeric_limits<int>::max());
+        connect(nameEdit_, &QLineEdit::textEdited, this, [this] { selectionShown_ = false; });
         filterBox_ = new QComboBox(this);
         filterBox_->setObjectName(QStringLiteral("fileTypeCombo"));
         for (const FileFilter& f : filters_)
@@ -288,13 +293,14 @@ private:
         else
             return;
         nameEdit_->setText(shownSelection_);
+        selectionShown_ = true;
     }
 
     void choose()
     {
         // What the list selection put in the name field is taken by its
-        // bytes; anything else was typed.
-        std::vector<std::string> names = !selection_.empty() && nameEdit_->text() == shownSelection_
+        // bytes, however many names; anything else was typed.
+        std::vector<std::string> names = !selection_.empty() && selectionShown_
                                               ? selection_
                                               : typedNames(nameEdit_->text(), front_.multiSelect());
         if (names.empty())
@@ -332,6 +338,7 @@ private:
     QComboBox* filterBox_ = nullptr;
     std::vector<std::string> selection_;
     QString shownSelection_;
+    bool selectionShown_ = false; // the name field shows the list's selection, unedited
     std::vector<std::string> chosen_;
 };
 

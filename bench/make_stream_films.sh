@@ -1,0 +1,51 @@
+#!/bin/sh
+# Makes the two-hour films the header readers' benchmark reads, with
+# Debian's ffmpeg: a transport stream of H.264 and AAC (188-byte packets),
+# an M2TS of the same (192-byte packets), a WMV, an FLV and an Ogg film.
+# Each is ten seconds encoded once and repeated by stream copy, so the
+# timestamps run on for two hours. They are large, so they go to
+# build/bench-films (or the given directory), never into the repository.
+# Films already made are kept.
+#   bench/make_stream_films.sh [directory]
+set -eu
+out="${1:-$(dirname "$0")/../build/bench-films}"
+mkdir -p "$out"
+
+if ! command -v ffmpeg >/dev/null 2>&1; then
+    apt-get -o DPkg::Lock::Timeout=900 install -y ffmpeg
+fi
+
+ff() {
+    ffmpeg -hide_banner -loglevel fatal -y "$@"
+}
+
+# long NAME PIECE FORMAT: PIECE repeated for two hours (720 times ten seconds).
+long() {
+    name=$1 piece=$2 format=$3
+    [ -s "$out/$name" ] && return 0
+    ff -stream_loop 719 -i "$out/$piece" -map 0 -c copy -f "$format" "$out/$name.part"
+    mv "$out/$name.part" "$out/$name"
+}
+
+source="-f lavfi -i testsrc2=size=1280x720:rate=25:duration=10 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=10"
+if [ ! -s "$out/piece_h264.ts" ]; then
+    # shellcheck disable=SC2086
+    ff $source -c:v libx264 -preset veryfast -b:v 2M -g 50 -c:a aac -b:a 128k -f mpegts "$out/piece_h264.ts"
+fi
+if [ ! -s "$out/piece.wmv" ]; then
+    # shellcheck disable=SC2086
+    ff $source -c:v wmv2 -b:v 2M -c:a wmav2 -b:a 128k -f asf "$out/piece.wmv"
+fi
+if [ ! -s "$out/piece.ogv" ]; then
+    # shellcheck disable=SC2086
+    ff $source -c:v libtheora -b:v 2M -c:a libvorbis -b:a 128k -f ogg "$out/piece.ogv"
+fi
+
+long two_hours.ts piece_h264.ts mpegts
+[ -s "$out/two_hours.m2ts" ] || {
+    ff -stream_loop 719 -i "$out/piece_h264.ts" -map 0 -c copy -f mpegts -mpegts_m2ts_mode 1 "$out/two_hours.m2ts.part"
+    mv "$out/two_hours.m2ts.part" "$out/two_hours.m2ts"
+}
+long two_hours.wmv piece.wmv asf
+long two_hours.flv piece_h264.ts flv
+long two_hours.ogv piece.ogv ogg

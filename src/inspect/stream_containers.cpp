@@ -1,0 +1,142 @@
+#include "inspect/stream_containers.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "inspect/asf_reader.h"
+#include "inspect/audio_names.h"
+#include "inspect/codec_ids.h"
+#include "inspect/flv_reader.h"
+#include "inspect/ogg_reader.h"
+#include "inspect/ts_reader.h"
+
+namespace {
+
+constexpr std::int64_t kKiB = 1024;
+
+// The first `headBytes` and the last `tailBytes` of the film; when they
+// would meet, the whole film once, as both.
+struct HeadAndTail {
+    std::vector<std::uint8_t> head;
+    std::vector<std::uint8_t> tail;
+    bool whole = false;
+
+    std::span<const std::uint8_t> tailSpan() const { return whole ? std::span(head) : std::span(tail); }
+};
+
+bool readHeadAndTail(BoundedReader& file, std::int64_t headBytes, std::int64_t tailBytes, HeadAndTail& out)
+{
+    const std::int64_t size = file.size();
+    if (size <= headBytes + tailBytes) {
+        out.whole = true;
+        return file.readExactly(0, static_cast<std::size_t>(size), out.head);
+    }
+    return file.readExactly(0, static_cast<std::size_t>(headBytes), out.head) &&
+           file.readExactly(size - tailBytes, static_cast<std::size_t>(tailBytes), out.tail);
+}
+
+void takeHeaderFacts(const HeaderFacts& h, const char* container, ContainerFacts& facts)
+{
+    facts.container = container;
+    if (!h.videoCodecId.empty()) {
+        facts.videoCodecId = h.videoCodecId;
+        facts.videoFourcc = fourccOfVideoCodec(h.videoCodecId);
+        facts.videoTracks = 1;
+        facts.width = h.width;
+        facts.height = h.height;
+        facts.fps = h.fps;
+    }
+    facts.audioTracks = std::max(h.audioStreams, 0);
+    if (!h.audioCodec.empty()) {
+        const AudioCodecName names = h.audioTag >= 0 ? waveFormatAudioName(static_cast<std::uint16_t>(h.audioTag))
+                                                     : audioCodecName(h.audioCodec);
+        facts.audioCodecId = h.audioCodec;
+        facts.audioShortName = names.shortName;
+        facts.audioDialogName = names.dialogName;
+    }
+    facts.seconds = std::max(h.seconds, 0.0);
+}
+
+} // namespace
+
+bool hasTransportStreamSignature(std::span<const std::uint8_t> head)
+{
+    return findTsLayout(head).has_value();
+}
+
+bool readTransportStreamFilm(BoundedReader& file, ContainerFacts& facts)
+{
+    HeadAndTail b;
+    const std::int64_t half = kTransportStreamAllowance / 2;
+    if (!readHeadAndTail(file, half, half, b))
+        return false;
+    const auto ts = readTransportStream(b.head, b.tailSpan());
+    if (!ts)
+        return false;
+    takeHeaderFacts(ts->facts, ts->packetSize == 192 ? "M2TS" : "MPEG-TS", facts);
+    // MPEG-1 and MPEG-2 video are named as the MPEG scan names them.
+    if (ts->mpegVideo)
+        facts.codecText = "MPEG Video";
+    return true;
+}
+
+bool hasAsfSignature(std::span<const std::uint8_t> head)
+{
+    return isAsf(head);
+}
+
+bool readAsfFilm(BoundedReader& file, ContainerFacts& facts)
+{
+    // The header object, and the first data packets after it for the
+    // frame rate when the header gives none.
+    std::vector<std::uint8_t> start;
+    if (!file.readExactly(0, static_cast<std::size_t>(std::min<std::int64_t>(file.size(), 30)), start) ||
+        start.size() < 30)
+        return false;
+    std::uint64_t headerSize = 0;
+    for (int i = 7; i >= 0; --i)
+        headerSize = headerSize << 8 | start[16 + std::size_t(i)];
+    const std::int64_t wanted = static_cast<std::int64_t>(std::min<std::uint64_t>(headerSize, 1u << 20)) + 64 * kKiB;
+    std::vector<std::uint8_t> head;
+    if (!file.readExactly(0, static_cast<std::size_t>(std::min({wanted, file.size(), file.allowanceLeft()})), head))
+        return false;
+    const auto asf = readAsf(head);
+    if (!asf)
+        return false;
+    takeHeaderFacts(*asf, "ASF", facts);
+    return true;
+}
+
+bool hasFlvSignature(std::span<const std::uint8_t> head)
+{
+    return isFlv(head);
+}
+
+bool readFlvFilm(BoundedReader& file, ContainerFacts& facts)
+{
+    HeadAndTail b;
+    if (!readHeadAndTail(file, 256 * kKiB, 64 * kKiB, b))
+        return false;
+    const auto flv = readFlv(b.head, b.tailSpan());
+    if (!flv)
+        return false;
+    takeHeaderFacts(*flv, "FLV", facts);
+    return true;
+}
+
+bool hasOggSignature(std::span<const std::uint8_t> head)
+{
+    return isOgg(head);
+}
+
+bool readOggFilm(BoundedReader& file, ContainerFacts& facts)
+{
+    HeadAndTail b;
+    if (!readHeadAndTail(file, 128 * kKiB, 256 * kKiB, b))
+        return false;
+    const auto ogg = readOgg(b.head, b.tailSpan());
+    if (!ogg)
+        return false;
+    takeHeaderFacts(*ogg, "Ogg", facts);
+    return true;
+}

@@ -1,0 +1,396 @@
+// The MP4/QuickTime and Matroska/WebM readers: films written by ffmpeg,
+// mkvmerge and GStreamer give their rows, the type decision without the
+// readers gives the rows it gave before them, and hostile or cut files get
+// a sane row from bounded reads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "info/codec_info_texts.h"
+#include "inspect/bounded_reader.h"
+#include "inspect/container_readers.h"
+#include "inspect/file_check.h"
+#include "inspect/matroska_reader.h"
+#include "inspect/mp4_reader.h"
+#include "platform/base/ascii_case.h"
+#include "platform/base/file_stream.h"
+#include "platform/base/ini_file.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+std::string fixture(const std::string& name)
+{
+    return std::string(KLIPPVY_FIXTURES) + "/" + name;
+}
+
+// Names codecs by the Desc of the project's own codec list.
+class CodecsDatLookup : public CodecLookup {
+public:
+    CodecsDatLookup() : dat_(std::string(KLIPPVY_SOURCE_DIR) + "/data/Codecs.dat") {}
+    std::string codecName(const std::string& fourcc) const override
+    {
+        for (const std::string& s : dat_.sections())
+            if (platform::equalsIgnoringAsciiCase(s, fourcc))
+                return dat_.readString(s, "Desc", "");
+        return "Okänd CODEC [" + fourcc + "]";
+    }
+
+private:
+    platform::IniFile dat_;
+};
+
+class RecordingHost : public CheckHost {
+public:
+    bool containers = true;
+    std::vector<std::pair<std::string, std::string>> messages;
+    bool readContainers() const override { return containers; }
+    bool countWholeFile() const override { return true; }
+    void showMessage(const std::string& text, const std::string& caption) override
+    {
+        messages.emplace_back(caption, text);
+    }
+};
+
+struct Checked {
+    FilmRow row;
+    TFilmInfo info;
+    std::vector<std::pair<std::string, std::string>> messages;
+};
+
+Checked check(const std::string& path, bool containers = true)
+{
+    static const CodecsDatLookup codecs;
+    Checked c;
+    RecordingHost host;
+    host.containers = containers;
+    checkFile(path, c.row, c.info, codecs, host);
+    c.messages = host.messages;
+    return c;
+}
+
+struct ExpectedRow {
+    const char* file;
+    const char* codec;
+    const char* picture;
+    const char* length;
+    const char* fps;
+    const char* sound;
+    const char* container;
+    const char* audioCodec; // the dialog's name
+    int frames;
+};
+
+const ExpectedRow kFixtureRows[] = {
+    {"h264_aac_25.mp4", "H.264 / MPEG-4 AVC", "160 X 120", "00:00:02", "25.000", "Ja", "MP4", "AAC", 50},
+    {"h264_aac_2997_faststart.m4v", "H.264 / MPEG-4 AVC", "128 X 96", "00:00:02", "29.970", "Ja", "MP4", "AAC", 60},
+    {"hevc10_50_nosound.mp4", "H.265 / HEVC", "128 X 96", "00:00:01", "50.000", "Nej", "MP4", "", 50},
+    {"h264_fragmented_5994.mp4", "H.264 / MPEG-4 AVC", "96 X 64", "00:00:02", "59.940", "Ja", "MP4", "AAC", 120},
+    {"h264_vfr.mp4", "H.264 / MPEG-4 AVC", "96 X 64", "00:00:02", "20.000", "Nej", "MP4", "", 40},
+    {"h264_gstreamer_25.mp4", "H.264 / MPEG-4 AVC", "96 X 64", "00:00:02", "25.000", "Nej", "MP4", "", 50},
+    {"mjpeg_pcm_23976.mov", "Motion JPEG", "64 X 48", "00:00:02", "23.976", "Ja", "QuickTime", "PCM", 48},
+    {"mjpeg_no_ftyp_25.mov", "Motion JPEG", "64 X 48", "00:00:01", "25.000", "Nej", "QuickTime", "", 25},
+    {"mpeg4_aac_15.3gp", "MPEG-4 Visual (ISO)", "176 X 144", "00:00:02", "15.000", "Ja", "3GP", "AAC", 30},
+    {"aac_only.m4a", "AAC-ljud", "", "00:00:02", "", "Ja", "MP4", "AAC", 0},
+    {"vp9_10bit_opus_2997.webm", "Google VP9", "96 X 64", "00:00:02", "29.970", "Ja", "WebM", "Opus", 60},
+    {"av1_25_nosound.webm", "AV1", "64 X 48", "00:00:01", "25.000", "Nej", "WebM", "", 25},
+    {"h264_ac3_piped.mkv", "H.264 / MPEG-4 AVC", "96 X 64", "00:00:02", "25.000", "Ja", "Matroska", "AC3-Digital", 50},
+    {"flac_only.mka", "FLAC-ljud", "", "00:00:02", "", "Ja", "Matroska", "FLAC", 0},
+    {"theora_vorbis_25.mkv", "Xiph.Org Theora", "96 X 64", "00:00:02", "25.000", "Ja", "Matroska", "Vorbis", 50},
+    {"h264_mp3_mkvmerge.mkv", "H.264 / MPEG-4 AVC", "128 X 96", "00:00:02", "23.976", "Ja", "Matroska", "MPEG Layer 3", 49},
+    {"h264_vfr_mkvmerge.mkv", "H.264 / MPEG-4 AVC", "96 X 64", "00:00:01", "25.000", "Nej", "Matroska", "", 38},
+    {"vp8_gstreamer_live.mkv", "On2 VP8", "96 X 64", "00:00:02", "25.000", "Nej", "Matroska", "", 50},
+};
+
+TEST(ContainerReadersTest, FixturesGiveTheirRows)
+{
+    for (const ExpectedRow& e : kFixtureRows) {
+        SCOPED_TRACE(e.file);
+        const Checked c = check(fixture(e.file));
+        const std::array<std::string, 5> row{e.codec, e.picture, e.length, e.fps, e.sound};
+        EXPECT_EQ((std::array<std::string, 5>{c.row.subItems[1], c.row.subItems[2], c.row.subItems[3],
+                                               c.row.subItems[4], c.row.subItems[5]}),
+                  row);
+        EXPECT_EQ(c.info.container.container, e.container);
+        EXPECT_EQ(c.info.LjudNamn, e.audioCodec);
+        EXPECT_EQ(c.info.Frames, e.frames);
+        EXPECT_TRUE(c.messages.empty());
+    }
+}
+
+TEST(ContainerReadersTest, WithoutTheReadersEveryFixtureGetsTheRowOfTheSignatureTests)
+{
+    for (const ExpectedRow& e : kFixtureRows) {
+        SCOPED_TRACE(e.file);
+        const Checked c = check(fixture(e.file), false);
+        // Bytes 4 to 7 "mdat" or "moov" say QuickTime; the rest is scanned
+        // for MPEG video and found to be none.
+        const bool quickTime = std::string(e.file) == "mjpeg_no_ftyp_25.mov";
+        EXPECT_EQ(c.row.subItems[1], quickTime ? "QuickTime-fil*" : "Okänd");
+        for (int k = 2; k < 6; ++k)
+            EXPECT_EQ(c.row.subItems[static_cast<std::size_t>(k)], "") << k;
+        EXPECT_TRUE(c.info.container.container.empty());
+    }
+}
+
+TEST(ContainerReadersTest, AFilmNamedAsAnAviOrMpegFileIsReadAndTheUserTold)
+{
+    testsupport::TempDir dir;
+    struct Case {
+        const char* source;
+        const char* name;
+        const char* caption;
+        std::string text;
+    };
+    const std::string mp4 = fixture("h264_aac_25.mp4");
+    const std::string webm = fixture("vp9_10bit_opus_2997.webm");
+    const std::vector<Case> cases = {
+        {"h264_aac_25.mp4", "film.avi", "Info", "Detta verkar som om \"@\" egentligen är en MP4-fil!"},
+        {"h264_aac_25.mp4", "film.mpg", "Formatfel", "Det verkar som om \"@\" egentligen är en MP4-fil!\r\nBara så att du vet!"},
+        {"vp9_10bit_opus_2997.webm", "film.mpeg", "Formatfel",
+         "Det verkar som om \"@\" egentligen är en WebM-fil!\r\nBara så att du vet!"},
+        {"h264_mp3_mkvmerge.mkv", "film.AVI", "Info", "Detta verkar som om \"@\" egentligen är en Matroska-fil!"},
+        // Under a name of its own kind, or another, nothing is said.
+        {"h264_aac_25.mp4", "film.mov", "", ""},
+        {"h264_mp3_mkvmerge.mkv", "film.dat", "", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string path = testsupport::utf8(dir.path() / k.name);
+        fs::copy_file(fixture(k.source), path, fs::copy_options::overwrite_existing);
+        const Checked c = check(path);
+        EXPECT_FALSE(c.info.container.container.empty());
+        EXPECT_NE(c.row.subItems[2], "");
+        if (std::string(k.caption).empty()) {
+            EXPECT_TRUE(c.messages.empty());
+        } else {
+            std::string text = k.text;
+            text.replace(text.find('@'), 1, path);
+            ASSERT_EQ(c.messages.size(), 1u);
+            EXPECT_EQ(c.messages[0], (std::pair<std::string, std::string>{k.caption, text}));
+        }
+    }
+}
+
+TEST(ContainerReadersTest, AnMp3NameStaysMp3Audio)
+{
+    testsupport::TempDir dir;
+    const std::string path = testsupport::utf8(dir.path() / "film.mp3");
+    fs::copy_file(fixture("aac_only.m4a"), path);
+    EXPECT_EQ(check(path).row.subItems[1], "MP3-ljud");
+}
+
+// Every cut of a film gives a row and no error: either what the reader
+// still makes of it, or the row the signature tests give. A download cut
+// before its movie box is not read as a film.
+TEST(ContainerReadersTest, CutFilmsGetASaneRow)
+{
+    testsupport::TempDir dir;
+    for (const char* name : {"h264_aac_25.mp4", "h264_aac_2997_faststart.m4v", "h264_fragmented_5994.mp4",
+                             "mjpeg_no_ftyp_25.mov", "h264_ac3_piped.mkv", "h264_mp3_mkvmerge.mkv",
+                             "vp9_10bit_opus_2997.webm"}) {
+        const std::string whole = testsupport::readFile(fixture(name));
+        const std::string path = testsupport::utf8(dir.path() / name);
+        for (std::size_t cut = 0; cut < whole.size(); cut += 1 + cut / 8) {
+            SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(cut));
+            testsupport::writeFile(path, whole.substr(0, cut));
+            Checked c;
+            ASSERT_NO_THROW(c = check(path));
+            EXPECT_GE(c.info.Bredd, 0);
+            EXPECT_GE(c.info.Langd, 0);
+            EXPECT_LE(c.info.Langd, 3);
+        }
+    }
+    const std::string whole = testsupport::readFile(fixture("h264_aac_25.mp4"));
+    const std::string path = testsupport::utf8(dir.path() / "cut.mp4");
+    testsupport::writeFile(path, whole.substr(0, whole.size() / 2));
+    const Checked c = check(path);
+    EXPECT_TRUE(c.info.container.container.empty());
+    EXPECT_EQ(c.row.subItems[1], check(path, false).row.subItems[1]);
+}
+
+// A film of `size` bytes whose content a function gives, byte by byte;
+// counts the bytes read.
+class MadeFile : public platform::FileSource {
+public:
+    MadeFile(std::int64_t size, std::function<std::uint8_t(std::int64_t)> byteAt, std::int64_t& counted)
+        : size_(size), byteAt_(std::move(byteAt)), counted_(counted)
+    {
+    }
+    std::size_t read(void* buffer, std::size_t count) override
+    {
+        const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(size_ - position_, 0, std::int64_t(count)));
+        auto* out = static_cast<std::uint8_t*>(buffer);
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = byteAt_(position_ + static_cast<std::int64_t>(i));
+        position_ += static_cast<std::int64_t>(n);
+        counted_ += static_cast<std::int64_t>(n);
+        return n;
+    }
+    void seek(std::int64_t position) override { position_ = position; }
+    std::int64_t position() override { return position_; }
+    std::int64_t size() override { return size_; }
+
+private:
+    std::int64_t size_;
+    std::int64_t position_ = 0;
+    std::function<std::uint8_t(std::int64_t)> byteAt_;
+    std::int64_t& counted_;
+};
+
+struct ReaderRun {
+    bool read = false;
+    std::int64_t bytes = 0;
+    ContainerFacts facts;
+};
+
+// Runs the reader over a made file through a real file stream.
+ReaderRun runReader(bool (*reader)(BoundedReader&, ContainerFacts&), std::int64_t size,
+                    std::function<std::uint8_t(std::int64_t)> byteAt)
+{
+    ReaderRun run;
+    platform::setFileOpenerForTesting([&](const std::string&) {
+        return std::make_unique<MadeFile>(size, byteAt, run.bytes);
+    });
+    {
+        platform::FileStream file("made");
+        BoundedReader bounded(file, size);
+        run.read = reader(bounded, run.facts);
+    }
+    platform::setFileOpenerForTesting({});
+    return run;
+}
+
+std::function<std::uint8_t(std::int64_t)> prefixThenRepeat(std::string prefix, std::string unit)
+{
+    return [prefix = std::move(prefix), unit = std::move(unit)](std::int64_t at) -> std::uint8_t {
+        if (at < std::int64_t(prefix.size()))
+            return static_cast<std::uint8_t>(prefix[static_cast<std::size_t>(at)]);
+        return static_cast<std::uint8_t>(unit[static_cast<std::size_t>((at - std::int64_t(prefix.size())) % std::int64_t(unit.size()))]);
+    };
+}
+
+std::string be32(std::uint32_t v)
+{
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+std::string box(const std::string& type, const std::string& body)
+{
+    return be32(static_cast<std::uint32_t>(8 + body.size())) + type + body;
+}
+
+const std::string kFtyp = box("ftyp", "isom" + be32(0) + "isommp41");
+
+// Files that would make an unbounded reader read without end, loop or
+// allocate what they claim: each is read within the allowance and gives no
+// film.
+TEST(ContainerReadersTest, HostileBoxesAndElementsAreReadWithinTheAllowance)
+{
+    constexpr std::int64_t kHuge = std::int64_t(1) << 40;
+    struct Case {
+        const char* what;
+        bool (*reader)(BoundedReader&, ContainerFacts&);
+        std::string prefix;
+        std::string unit;
+    };
+    const std::string ebml = "\x1A\x45\xDF\xA3\x88\x42\x82\x85webm\0\0"s.substr(0, 13);
+    const std::vector<Case> cases = {
+        {"a terabyte of empty free boxes", readMp4, kFtyp, box("free", "")},
+        {"a movie box of endless empty boxes", readMp4, kFtyp + be32(0) + "moov", box("trak", "")},
+        {"a track whose boxes claim the rest of the file", readMp4, kFtyp + be32(0) + "moov" + be32(0) + "trak" + be32(0) + "mdia",
+         std::string(1, '\0')},
+        {"64-bit sizes past the end", readMp4, kFtyp + be32(1) + "moov" + std::string(8, '\xFF') + be32(1) + "trak" + std::string(8, '\xFF'), std::string(1, '\0')},
+        {"sample tables promising four billion entries", readMp4,
+         kFtyp + be32(0) + "moov" + box("trak", box("mdia", box("hdlr", std::string(8, '\0') + "vide") + box("minf", box("stbl", box("stsd", std::string(4, '\0') + be32(0xFFFFFFFF)) + box("stts", std::string(4, '\0') + be32(0xFFFFFFFF)))))) + be32(0) + "edts" + be32(0) + "elst" + std::string(4, '\0') + be32(0xFFFFFFFF),
+         std::string(1, '\xFF')},
+        {"an unknown-sized segment of endless padding", readMatroska, ebml + "\x18\x53\x80\x67\xFF",
+         std::string("\xEC\x80", 2)},
+        {"endless empty clusters", readMatroska, ebml + "\x18\x53\x80\x67\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF",
+         std::string("\x1F\x43\xB6\x75\x80", 5)},
+        {"Tracks claiming the rest of the file", readMatroska, ebml + "\x18\x53\x80\x67\xFF\x16\x54\xAE\x6B\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFE",
+         std::string("\xAE\xFF", 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReaderRun run = runReader(c.reader, kHuge, prefixThenRepeat(c.prefix, c.unit));
+        EXPECT_FALSE(run.read);
+        EXPECT_LE(run.bytes, kContainerReadAllowance);
+    }
+}
+
+TEST(ContainerReadersTest, SignaturesAreTheFirstBoxTypesAndTheEbmlHeader)
+{
+    struct Case {
+        std::string head;
+        bool mp4;
+        bool matroska;
+    };
+    const std::vector<Case> cases = {
+        {"\0\0\0\x20" "ftypisom"s, true, false}, {"\0\0\0\x08" "moov"s, true, false},
+        {"\0\0\0\x08" "mdat"s, true, false},     {"\0\0\0\x08" "wide"s, true, false},
+        {"\0\0\0\x08" "free"s, true, false},     {"\0\0\0\x08" "skip"s, true, false},
+        {"\0\0\0\x08" "pnot"s, true, false},     {"\0\0\0\x08" "styp"s, true, false},
+        {"\0\0\0\x08" "FTYP"s, false, false},    {"RIFF\0\0\0\0AVI LIST"s, false, false},
+        {"\x1A\x45\xDF\xA3\x80"s, false, true},  {"\x1A\x45\xDF"s, false, false},
+        {"\0\0\0\x08" "mda"s, false, false},
+    };
+    for (const Case& c : cases) {
+        const std::span<const std::uint8_t> head(reinterpret_cast<const std::uint8_t*>(c.head.data()), c.head.size());
+        EXPECT_EQ(hasMp4Signature(head), c.mp4) << c.head;
+        EXPECT_EQ(hasMatroskaSignature(head), c.matroska) << c.head;
+    }
+}
+
+// A file type box with no brand of a film (a HEIF picture, say) is no film;
+// the type decision goes on as before the readers.
+TEST(ContainerReadersTest, AnUnknownBrandIsNoFilm)
+{
+    const std::string heif = box("ftyp", "mif1" + be32(0) + "mif1heic") + box("moov", box("mvhd", std::string(100, '\0')));
+    const ReaderRun run = runReader(readMp4, std::int64_t(heif.size()), prefixThenRepeat(heif, std::string(1, '\0')));
+    EXPECT_FALSE(run.read);
+}
+
+// The codec dialog's group of the film's own texts comes from the film's
+// reader and is captioned with its format; without the readers it is the
+// AVI re-read, as before them.
+TEST(ContainerReadersTest, TheCodecDialogReadsTheFilmByItsContainer)
+{
+    const CodecsDatLookup codecs;
+    struct Case {
+        const char* file;
+        bool containers;
+        const char* group;
+        const char* streams;
+        const char* frames;
+        const char* audio;
+    };
+    const Case cases[] = {
+        {"h264_aac_25.mp4", true, "MP4-info", "1", "50", "AAC"},
+        {"h264_ac3_piped.mkv", true, "Matroska-info", "1", "50", "AC3-Digital"},
+        {"vp9_10bit_opus_2997.webm", true, "WebM-info", "1", "60", "Opus"},
+        {"h264_aac_25.mp4", false, "AVI-info", "0", "0", "Okänt (-1)"},
+        {"xvid_mp3.avi", true, "AVI-info", "1", "6", "MPEG Layer 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CodecInfoTexts texts;
+        setFilmTexts(texts, fixture(c.file), codecs, c.containers);
+        EXPECT_EQ(texts.group, c.group);
+        EXPECT_EQ(texts.audioStreams, c.streams);
+        EXPECT_EQ(texts.frames, c.frames);
+        EXPECT_EQ(texts.audioCodec, c.audio);
+    }
+}
+
+} // namespace
