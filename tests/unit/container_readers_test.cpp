@@ -109,6 +109,7 @@ const ExpectedRow kFixtureRows[] = {
     {"theora_vorbis_25.mkv", "Xiph.Org Theora", "96 X 64", "00:00:02", "25.000", "Ja", "Matroska", "Vorbis", 50},
     {"h264_mp3_mkvmerge.mkv", "H.264 / MPEG-4 AVC", "128 X 96", "00:00:02", "23.976", "Ja", "Matroska", "MPEG Layer 3", 49},
     {"h264_vfr_mkvmerge.mkv", "H.264 / MPEG-4 AVC", "96 X 64", "00:00:01", "25.000", "Nej", "Matroska", "", 38},
+    {"h264_vfr_no_default_duration.mkv", "H.264 / MPEG-4 AVC", "96 X 64", "00:00:02", "19.831", "Nej", "Matroska", "", 40},
     {"vp8_gstreamer_live.mkv", "On2 VP8", "96 X 64", "00:00:02", "25.000", "Nej", "Matroska", "", 50},
 };
 
