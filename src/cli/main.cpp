@@ -8,7 +8,6 @@
 #include <functional>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "build_config.h"
@@ -159,7 +158,7 @@ bool checkInParallel(const cli::Options& options, const std::vector<std::string>
     jobs.containers = !options.noContainers;
     jobs.progress = [&](std::size_t i, int percent) {
         if (shown != i)
-            progress.start(files[shown = i]);
+            progress.start(files[shown = i], i + 1, files.size());
         progress.update(percent);
     };
     jobs.done = [&](std::size_t i, cli::FileCheck& k) {
@@ -239,7 +238,7 @@ int main(int argc, char** argv)
     if (options.json)
         std::cout << cli::jsonStart();
     // -j 1 and --info check one file after the other.
-    const int threads = options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
+    const int threads = options.jobs > 0 ? options.jobs : static_cast<int>(platform::usableProcessors());
     const bool parallel = threads > 1 && files.size() > 1 && !options.info;
     if (parallel && !checkInParallel(options, files, codecs, threads, progress))
         allRead = false;
@@ -247,7 +246,7 @@ int main(int argc, char** argv)
         FilmRow row;
         TFilmInfo info;
         std::string error;
-        progress.start(files[i]);
+        progress.start(files[i], i + 1, files.size());
         cli::CheckerHost host(progress, !options.noLength, options.quiet, !options.noContainers);
         // The checker's own dispatch boundary: the error is told like the
         // window's error display tells it, and kept for the JSON row.

@@ -697,6 +697,8 @@ TEST_F(CliTest, ProgressLineOnATerminalIsGoneWhenTheFileIsDone)
         const std::string written = drain.take();
         outOfCache();
         ASSERT_NE(written.find(" %"), std::string::npos) << jobs << "no progress line was shown";
+        // It says which file of how many it is on.
+        EXPECT_NE(written.find(" % [1/2] " + film.substr(0, 20)), std::string::npos) << jobs << written;
         EXPECT_EQ(terminalScreen(written, 80), std::vector<std::string>{}) << jobs << written;
     }
 

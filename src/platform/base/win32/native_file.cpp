@@ -13,7 +13,6 @@
 
 #include "platform/base/error.h"
 #include "platform/base/file_stream.h"
-#include "platform/base/scope_guard.h"
 #include "platform/base/win32/system_error.h"
 #include "platform/base/win32/wide.h"
 
@@ -108,16 +107,16 @@ private:
         return done;
     }
 
-    // One read at offset, waited for on an event of its own; 0 at the end.
+    // One read at offset, waited for on the calling thread's event (each
+    // read resets it as it begins); 0 at the end.
     DWORD readOnce(void* to, DWORD count, std::uint64_t offset)
     {
         OVERLAPPED at{};
         at.Offset = static_cast<DWORD>(offset);
         at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        at.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        at.hEvent = threadEvent();
         if (at.hEvent == nullptr)
             fail("Kan inte läsa filen", path_, ::GetLastError());
-        const auto closes = onScopeExit([&at] { ::CloseHandle(at.hEvent); });
         DWORD got = 0;
         if (!::ReadFile(handle_, to, count, nullptr, &at) && ::GetLastError() != ERROR_IO_PENDING) {
             const DWORD error = ::GetLastError();
@@ -132,6 +131,23 @@ private:
             fail("Kan inte läsa filen", path_, error);
         }
         return got;
+    }
+
+    // An event for the reads of this thread, made at its first read and
+    // kept until the thread ends: making one per read costs as much as a
+    // read itself under Wine.
+    static HANDLE threadEvent()
+    {
+        struct Event {
+            HANDLE handle = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            ~Event()
+            {
+                if (handle != nullptr)
+                    ::CloseHandle(handle);
+            }
+        };
+        thread_local Event event;
+        return event.handle;
     }
 
     std::string path_;
