@@ -55,25 +55,42 @@ double plainReadSeconds(const std::string& path)
 }
 
 // How the film is read: on the scan's thread alone, with the normal
-// helper threads, or with a given number of helpers and chunk size.
+// helper threads, or with a given number of helpers, chunk and piece size.
 struct Threads {
     unsigned helpers = 0; // 0: the normal settings
     std::size_t chunk = 0;
     bool alone = false;
+    std::size_t piece = 0; // 0: the normal size
 };
 
-void scanFilm(benchmark::State& state, const std::string& path, mpegscan::Search search, std::size_t piece,
+// The scan with the given settings and no window.
+class QuietScan : public ScanProgress {
+public:
+    MpegScanSettings settings;
+    const MpegScanSettings& scanSettings() const override { return settings; }
+};
+
+void scanFilm(benchmark::State& state, const std::string& path, mpegscan::Search search, std::size_t readSize,
               Threads threads)
 {
-    mpegscan::useSearchForTesting(search);
-    setMpegReadSizeForTesting(piece);
-    if (threads.alone)
-        setMpegHelpersForTesting(1, 0, std::numeric_limits<std::int64_t>::max());
-    else
-        setMpegHelpersForTesting(threads.helpers, threads.chunk, 0);
+    QuietScan quiet;
+    MpegScanSettings& s = quiet.settings;
+    s.search = search;
+    if (readSize != 0)
+        s.readSize = readSize;
+    if (threads.alone) {
+        s.wantedHelpers = 0;
+    } else if (threads.helpers != 0) {
+        s.wantedHelpers = threads.helpers;
+        s.fewestHelpers = 1;
+        s.helperAllowance = threads.helpers;
+        s.chunkSize = threads.chunk;
+        s.smallestHelpedFilm = 0;
+        if (threads.piece != 0)
+            s.pieceSize = threads.piece;
+    }
     const auto size = static_cast<std::int64_t>(fs::file_size(path));
     const double readSeconds = plainReadSeconds(path);
-    ScanProgress quiet;
     TFilmInfo info;
     for (auto _ : state) {
         FilmRow row;
@@ -85,9 +102,6 @@ void scanFilm(benchmark::State& state, const std::string& path, mpegscan::Search
     state.counters["vs_read"] = benchmark::Counter(static_cast<double>(state.iterations()) * readSeconds,
                                                    benchmark::Counter::kIsRate);
     state.SetBytesProcessed(state.iterations() * size);
-    setMpegReadSizeForTesting(0);
-    setMpegHelpersForTesting(0, 0, 0);
-    mpegscan::useFastestSearch();
 }
 
 void readFilm(benchmark::State& state, const std::string& path)
@@ -119,7 +133,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "No films in %s: run bench/make_bench_films.sh first.\n", filmDirectory().c_str());
         return 1;
     }
-    const mpegscan::Search fastest = mpegscan::currentSearch();
+    const mpegscan::Search fastest = mpegscan::fastestSearch();
     for (const std::string& path : films) {
         const std::string name = fs::path(path).filename().string();
         readWhole(path, std::size_t(1) << 20); // into the page cache
@@ -134,12 +148,15 @@ int main(int argc, char** argv)
         for (const mpegscan::Search search : mpegscan::availableSearches())
             if (search != fastest)
                 scan(std::string("/one_thread/") + mpegscan::searchName(search), search, 0, {0, 0, true});
-        for (const std::size_t piece : {std::size_t(128) << 10, std::size_t(256) << 10, std::size_t(512) << 10})
+        for (const std::size_t piece : {std::size_t(32) << 10, std::size_t(512) << 10, std::size_t(1) << 20})
             scan("/one_thread/reads_of_" + std::to_string(piece >> 10) + "KiB", fastest, piece, {0, 0, true});
         for (const unsigned helpers : {1u, 2u, 4u, 8u})
             for (const std::size_t chunk : {std::size_t(256) << 10, std::size_t(1) << 20, std::size_t(4) << 20})
                 scan("/helpers_" + std::to_string(helpers) + "/chunks_of_" + std::to_string(chunk >> 10) + "KiB",
                      fastest, 0, {helpers, chunk, false});
+        for (const std::size_t piece : {std::size_t(32) << 10, std::size_t(512) << 10, std::size_t(1) << 20})
+            scan("/helpers_8/pieces_of_" + std::to_string(piece >> 10) + "KiB", fastest, 0,
+                 {8, std::size_t(1) << 20, false, piece});
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,8 +2,8 @@
 // (tests/unit/mpeg_reference.h), with each build of the start-code search.
 // Sometimes Escape arrives at a chosen round of event processing, rounds
 // come only after every third block, the file is read in small pieces or
-// in small chunks on helper threads, or the file shrinks or grows while it
-// is scanned.
+// in small chunks (and pieces of them) on helper threads, or the file
+// shrinks or grows while it is scanned.
 //
 // Input: byte 0 flags, byte 1 the event round, byte 2 a length; the rest is
 // the file.
@@ -38,22 +38,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool cmpeg = !(flags & 1);
     const bool escape = flags & 2;
     const int change = (flags >> 2) & 3;  // 1: truncated, 2: appended to, at the round
+    RecordingScanHost host;
+    host.wholeFile = cmpeg;
+    MpegScanSettings& settings = host.settings;
     const std::size_t pieces[8] = {0, 512, 513, 1000, 1024, 1536, 4096, 0};
-    setMpegReadSizeForTesting(pieces[(flags >> 4) & 7]);
+    if (pieces[(flags >> 4) & 7] != 0)
+        settings.readSize = pieces[(flags >> 4) & 7];
     const int rounds = (flags & 0x80) ? 3 : 1;
-    setMpegEventRoundsForTesting(static_cast<std::size_t>(rounds));
+    settings.eventRoundsEvery = static_cast<std::size_t>(rounds);
     static const std::vector<mpegscan::Search> searches = mpegscan::availableSearches();
-    mpegscan::useSearchForTesting(searches[(data[1] ^ data[2]) % searches.size()]);
-    // Read on the scan's thread alone, or on helper threads in small chunks.
+    settings.search = searches[(data[1] ^ data[2]) % searches.size()];
+    // Read on the scan's thread alone, or on helper threads in small chunks
+    // read in pieces of their own size or smaller.
     const struct {
         unsigned helpers;
         std::size_t chunk;
-    } helpers[4] = {{0, 0}, {1, 512}, {2, 1000}, {3, 4096}};
+        std::size_t piece;
+    } helpers[4] = {{0, 0, 0}, {1, 512, 0}, {2, 1000, 512}, {3, 4096, 700}};
     const auto& h = helpers[(data[1] + data[2]) % 4];
-    setMpegHelpersForTesting(h.helpers, h.chunk, 0);
+    settings = helperSettings(settings, h.helpers, h.chunk, h.piece);
 
-    RecordingScanHost host;
-    host.wholeFile = cmpeg;
     const std::string path = workDir().file("film.mpg");
     fuzzsupport::writeFile(path, {reinterpret_cast<const char*>(file), fileSize});
 
@@ -101,8 +105,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(host.rounds == static_cast<int>(e.feeds.size()));
         FUZZ_CHECK(host.size == static_cast<std::int64_t>(fileSize));
     }
-    setMpegReadSizeForTesting(0);
-    setMpegEventRoundsForTesting(1);
-    setMpegHelpersForTesting(0, 0, 0);
     return 0;
 }

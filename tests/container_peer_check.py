@@ -49,8 +49,13 @@ def main():
             v = video[0]
             if (ours["Bredd"], ours["Hojd"]) != (v["width"], v["height"]):
                 fault("picture size", (ours["Bredd"], ours["Hojd"]), (v["width"], v["height"]))
-            rates = [r for r in (rate(v.get("r_frame_rate", "")), rate(v.get("avg_frame_rate", ""))) if r]
-            if rates and not any(abs((ours["Fps"] or 0) - r) <= 0.005 * r for r in rates):
+            nominal, average = rate(v.get("r_frame_rate", "")), rate(v.get("avg_frame_rate", ""))
+            rates = [r for r in (nominal, average) if r]
+            # A variable rate's average depends on where the film is taken
+            # to end (ffprobe leaves out the last frame's duration): 10 %.
+            variable = nominal and average and abs(nominal - average) > 0.005 * average
+            close = (lambda r: abs((ours["Fps"] or 0) - r) <= (0.1 if variable else 0.005) * r)
+            if rates and not any(close(r) for r in ([average] if variable else rates)):
                 fault("frame rate", ours["Fps"], rates)
         elif ours["Bredd"] is not None:
             fault("picture size", (ours["Bredd"], ours["Hojd"]), None)

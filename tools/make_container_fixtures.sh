@@ -63,6 +63,11 @@ awk 'BEGIN { print "# timestamp format v2"; t = 0; for (i = 0; i < 50; i++) { pr
     > "$work/vfr.txt"
 mkvmerge --quiet --no-date -o "$out/h264_vfr_mkvmerge.mkv" --timestamps "0:$work/vfr.txt" "$work/vfr.h264"
 
+# Variable frame rate without a default frame duration: the rate is the
+# average over the film's blocks.
+mkvmerge --quiet --no-date -o "$out/h264_vfr_no_default_duration.mkv" "$out/h264_vfr.mp4"
+mkvpropedit --quiet "$out/h264_vfr_no_default_duration.mkv" --edit track:v1 --delete default-duration
+
 # GStreamer: MP4 from its own muxer, and a Matroska stream for live use.
 gst-launch-1.0 -q videotestsrc num-buffers=50 ! video/x-raw,width=96,height=64,framerate=25/1 ! \
     x264enc speed-preset=ultrafast ! h264parse ! mp4mux ! filesink location="$out/h264_gstreamer_25.mp4"

@@ -51,7 +51,9 @@ constexpr int kMaxClusters = 1 << 16;          // clusters walked for the last o
 constexpr std::size_t kMaxHeaderElement = 256 * 1024; // Info, Tracks, SeekHead read whole
 constexpr std::size_t kTail = 256 * 1024;       // the file's end searched for the last cluster
 constexpr int kMaxTracks = 128;
-constexpr int kMaxCandidates = 64;             // places in the tail that look like a cluster
+constexpr int kMaxCandidates = 64;              // places in the tail that look like a cluster
+constexpr int kMaxCountedClusters = 16;         // clusters and blocks counted for the frame rate
+constexpr std::int64_t kMaxCountedBlocks = 4096;
 
 struct Element {
     std::uint32_t id = 0;
@@ -316,13 +318,18 @@ bool blockStart(BoundedReader& file, std::int64_t body, std::int64_t end, std::u
     return true;
 }
 
-// The end of a cluster's last block, in timestamp ticks; false when the
-// element there is not a cluster beginning with its timestamp.
-bool clusterEnd(BoundedReader& file, const Segment& seg, std::int64_t at, std::int64_t& endTicks)
+// Walks the blocks of the cluster at `at`, calling visit(track, time,
+// duration) with each block's absolute time in ticks and its duration (-1
+// when the block gives none). False when the element there is not a cluster
+// beginning with its timestamp; `next` is where the following element
+// begins (for a cluster of unknown size, the next cluster found inside it).
+template <class Visit>
+bool walkCluster(BoundedReader& file, const Segment& seg, std::int64_t at, std::int64_t& next, Visit&& visit)
 {
     Element cluster;
     if (!readElement(file, at, seg.end, cluster) || cluster.id != kCluster)
         return false;
+    next = cluster.end;
     // The timestamp comes first, after a checksum or padding if any.
     Element first;
     std::int64_t childAt = cluster.body;
@@ -335,10 +342,13 @@ bool clusterEnd(BoundedReader& file, const Segment& seg, std::int64_t at, std::i
     if (file.read(first.body, v.data(), n) != n)
         return false;
     const auto base = static_cast<std::int64_t>(std::min<std::uint64_t>(unsignedValue({v.data(), n}), INT64_MAX / 4));
-    endTicks = base;
     Element e;
     std::int64_t pos = first.end;
     for (int count = 0; count < kMaxChildren && readElement(file, pos, cluster.end, e); ++count, pos = e.end) {
+        if (e.id == kCluster) {
+            next = e.start;
+            break;
+        }
         if (e.unknownSize && e.id != kBlockGroup)
             break;
         std::uint64_t track = 0;
@@ -360,20 +370,73 @@ bool clusterEnd(BoundedReader& file, const Segment& seg, std::int64_t at, std::i
                         duration = static_cast<std::int64_t>(std::min<std::uint64_t>(unsignedValue({d.data(), dn}), INT64_MAX / 4));
                 }
             }
-        } else if (e.id == kCluster) {
-            break;
         }
-        if (!found)
-            continue;
+        if (found)
+            visit(track, base + relative, duration);
+    }
+    return true;
+}
+
+// The end of a cluster's last block, in timestamp ticks; false when the
+// element there is not a cluster beginning with its timestamp.
+bool clusterEnd(BoundedReader& file, const Segment& seg, std::int64_t at, std::int64_t& endTicks)
+{
+    std::int64_t next = 0;
+    std::int64_t end = -1;
+    const bool cluster = walkCluster(file, seg, at, next, [&](std::uint64_t track, std::int64_t time, std::int64_t duration) {
         if (duration < 0) {
             const TrackEntry* t = trackByNumber(seg, track);
             duration = t && seg.timestampScale > 0
                            ? static_cast<std::int64_t>(std::min<std::uint64_t>(t->defaultDuration / seg.timestampScale, INT64_MAX / 4))
                            : 0;
         }
-        endTicks = std::max(endTicks, base + relative + duration);
-    }
+        end = std::max(end, time + duration);
+    });
+    if (!cluster)
+        return false;
+    endTicks = std::max<std::int64_t>(end, 0);
     return true;
+}
+
+// A video track's blocks counted over the clusters from the first: how
+// many, the first and last times, and whether the walk reached the
+// segment's end (then the count is the film's frames).
+struct BlockCount {
+    std::int64_t blocks = 0;
+    std::int64_t first = INT64_MAX;
+    std::int64_t last = INT64_MIN;
+    bool whole = false;
+};
+
+BlockCount countBlocks(BoundedReader& file, const Segment& seg, std::uint64_t track)
+{
+    BlockCount count;
+    std::int64_t pos = seg.firstCluster;
+    for (int n = 0; n < kMaxCountedClusters && count.blocks < kMaxCountedBlocks; ++n) {
+        if (pos >= seg.end) {
+            count.whole = true;
+            break;
+        }
+        std::int64_t next = 0;
+        const bool cluster = walkCluster(file, seg, pos, next, [&](std::uint64_t t, std::int64_t time, std::int64_t) {
+            if (t != track)
+                return;
+            ++count.blocks;
+            count.first = std::min(count.first, time);
+            count.last = std::max(count.last, time);
+        });
+        if (!cluster) {
+            // Cues, tags and the like between or after the clusters.
+            Element e;
+            if (!readElement(file, pos, seg.end, e) || e.unknownSize)
+                break;
+            next = e.end;
+        }
+        if (next <= pos)
+            break;
+        pos = next;
+    }
+    return count;
 }
 
 // The running time of a film with no Duration, from its last cluster: found
@@ -518,7 +581,19 @@ bool readMatroska(BoundedReader& file, ContainerFacts& facts)
                                      : lastClusterSeconds(file, seg);
     if (!(facts.seconds >= 0 && facts.seconds < 1e12))
         facts.seconds = 0;
-    if (video && video->defaultDuration > 0 && facts.seconds > 0)
+    if (video && video->defaultDuration > 0 && facts.seconds > 0) {
         facts.frames = static_cast<std::int64_t>(facts.seconds * 1e9 / static_cast<double>(video->defaultDuration) + 0.5);
+    } else if (video && seg.firstCluster >= 0) {
+        // No nominal rate: the average over the film when its blocks can be
+        // counted to its end, else over the first clusters.
+        const BlockCount count = countBlocks(file, seg, video->number);
+        const double tick = static_cast<double>(seg.timestampScale) / 1e9;
+        if (count.whole && facts.seconds > 0) {
+            facts.frames = count.blocks;
+            facts.fps = static_cast<double>(count.blocks) / facts.seconds;
+        } else if (count.blocks >= 2 && count.last > count.first) {
+            facts.fps = static_cast<double>(count.blocks - 1) / (static_cast<double>(count.last - count.first) * tick);
+        }
+    }
     return true;
 }

@@ -14,20 +14,37 @@ namespace {
 constexpr std::size_t kHead = kBlockSize;
 constexpr std::size_t kPage = 4096;
 
+thread_local std::vector<std::uint8_t> t_buffer;
+thread_local bool t_bufferInUse = false;
+
 } // namespace
 
 BlockReader::BlockReader(platform::FileStream& file, std::size_t readSize, std::int64_t start)
     : file_(file),
       capacity_(std::max(readSize, kBlockSize)),
-      buffer_(kPage + kHead + capacity_ + kReadSlack),
+      buffer_(&own_),
       blockStart_(kHead),
       blockEnd_(kHead),
       nextBlock_(kHead),
       end_(kHead),
       bufferEndPosition_(start)
 {
-    const auto address = reinterpret_cast<std::uintptr_t>(buffer_.data()) + kHead;
-    origin_ = buffer_.data() + (kPage - address % kPage) % kPage;
+    if (!t_bufferInUse) {
+        t_bufferInUse = true;
+        borrowed_ = true;
+        buffer_ = &t_buffer;
+    }
+    const std::size_t needed = kPage + kHead + capacity_ + kReadSlack;
+    if (buffer_->size() < needed)
+        buffer_->assign(needed, 0);
+    const auto address = reinterpret_cast<std::uintptr_t>(buffer_->data()) + kHead;
+    origin_ = buffer_->data() + (kPage - address % kPage) % kPage;
+}
+
+BlockReader::~BlockReader()
+{
+    if (borrowed_)
+        t_bufferInUse = false;
 }
 
 std::size_t BlockReader::readBlock()

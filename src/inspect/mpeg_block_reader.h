@@ -14,6 +14,9 @@ class BlockReader {
 public:
     // Reads on from the stream's position, which is file position start.
     BlockReader(platform::FileStream& file, std::size_t readSize, std::int64_t start = 0);
+    ~BlockReader();
+    BlockReader(const BlockReader&) = delete;
+    BlockReader& operator=(const BlockReader&) = delete;
 
     // Reads the next block; returns the number of bytes in it (0 at the end).
     // A block shorter than 512 bytes is always read again from the file, as
@@ -49,7 +52,11 @@ private:
     // boundary, with what was left of the last one copied in front of it:
     // the reads stay whole pieces at aligned file positions, which the
     // kernel copies several times faster than pieces at odd positions.
-    std::vector<std::uint8_t> buffer_;
+    // The buffer is the thread's own, kept from one scan to the next (a scan
+    // inside another's event round gets one of its own).
+    std::vector<std::uint8_t> own_;
+    std::vector<std::uint8_t>* buffer_;
+    bool borrowed_ = false;
     std::uint8_t* origin_;
     std::size_t blockStart_;             // the current block
     std::size_t blockEnd_;               // its end

@@ -36,6 +36,12 @@ struct PortableMask {
 
     static bool blockHint(const std::uint8_t*, bool) { return true; }
 
+    static std::uint64_t codesAndZeros(const std::uint8_t* p, std::uint64_t& zeros)
+    {
+        zeros = zeroTriples(p);
+        return at(p, false);
+    }
+
     // A set top bit in each byte of the word that is 00.
     static std::uint64_t zeroBytes(std::uint64_t word)
     {
@@ -64,8 +70,7 @@ struct PortableMask {
 struct Implementation {
     WalkResult (*walk)(const std::uint8_t*, std::size_t, std::size_t, ScanState&);
     bool (*test)(const std::uint8_t*, std::size_t, bool, ScanState&);
-    std::size_t (*find)(const std::uint8_t*, std::size_t, std::uint32_t*);
-    std::size_t (*zeros)(const std::uint8_t*, std::size_t, std::uint32_t*);
+    FoundInPiece (*find)(const std::uint8_t*, std::size_t, std::size_t, std::uint32_t*, std::uint32_t*);
 };
 
 WalkResult walkPortable(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state)
@@ -78,38 +83,25 @@ bool testPortable(const std::uint8_t* block, std::size_t got, bool firstPosition
     return testOneBlock<PortableMask>(block, got, firstPositionOnly, state);
 }
 
-std::size_t findPortable(const std::uint8_t* data, std::size_t limit, std::uint32_t* out)
+FoundInPiece findPortable(const std::uint8_t* data, std::size_t codeLimit, std::size_t zeroLimit,
+                          std::uint32_t* codes, std::uint32_t* runs)
 {
-    return collectStartCodes<PortableMask>(data, limit, out);
-}
-
-std::size_t zerosPortable(const std::uint8_t* data, std::size_t limit, std::uint32_t* runs)
-{
-    return collectZeroTriples<PortableMask>(data, limit, runs);
+    return collectCodesAndZeroRuns<PortableMask>(data, codeLimit, zeroLimit, codes, runs);
 }
 
 Implementation implementation(Search search)
 {
     switch (search) {
 #if defined(__x86_64__) || defined(__i386__)
-    case Search::Sse2: return {walkFullBlocksSse2, testBlockSse2, findStartCodesSse2, findZeroTriplesSse2};
+    case Search::Sse2: return {walkFullBlocksSse2, testBlockSse2, findCodesAndZeroRunsSse2};
+    case Search::Avx2: return {walkFullBlocksAvx2, testBlockAvx2, findCodesAndZeroRunsAvx2};
 #endif
 #if defined(__x86_64__)
-    case Search::Avx2: return {walkFullBlocksAvx2, testBlockAvx2, findStartCodesAvx2, findZeroTriplesAvx2};
-    case Search::Avx512: return {walkFullBlocksAvx512, testBlockAvx512, findStartCodesAvx512, findZeroTriplesAvx512};
+    case Search::Avx512: return {walkFullBlocksAvx512, testBlockAvx512, findCodesAndZeroRunsAvx512};
 #endif
-    default: return {walkPortable, testPortable, findPortable, zerosPortable};
+    default: return {walkPortable, testPortable, findPortable};
     }
 }
-
-Search fastest()
-{
-    const std::vector<Search> all = availableSearches();
-    return all.back();
-}
-
-Search g_search = fastest();
-Implementation g_implementation = implementation(g_search);
 
 } // namespace
 
@@ -125,22 +117,18 @@ double frameRate(int code)
 
 WalkResult walkFullBlocks(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state)
 {
-    return g_implementation.walk(data, size, maxBlocks, state);
+    return implementation(state.search).walk(data, size, maxBlocks, state);
 }
 
 bool testBlock(const std::uint8_t* block, std::size_t got, bool firstPositionOnly, ScanState& state)
 {
-    return g_implementation.test(block, got, firstPositionOnly, state);
+    return implementation(state.search).test(block, got, firstPositionOnly, state);
 }
 
-std::size_t findStartCodes(const std::uint8_t* data, std::size_t limit, std::uint32_t* out)
+FoundInPiece findCodesAndZeroRuns(Search search, const std::uint8_t* data, std::size_t codeLimit,
+                                  std::size_t zeroLimit, std::uint32_t* codes, std::uint32_t* runs)
 {
-    return g_implementation.find(data, limit, out);
-}
-
-std::size_t findZeroTriples(const std::uint8_t* data, std::size_t limit, std::uint32_t* runs)
-{
-    return g_implementation.zeros(data, limit, runs);
+    return implementation(search).find(data, codeLimit, zeroLimit, codes, runs);
 }
 
 WalkResult walkSearchedBlocks(const SearchedBytes& bytes, std::size_t from, std::size_t startsBefore,
@@ -149,6 +137,7 @@ WalkResult walkSearchedBlocks(const SearchedBytes& bytes, std::size_t from, std:
     WalkResult r;
     std::size_t s = from;
     std::size_t code = cursor.code;
+    std::size_t header = cursor.header;
     std::size_t run = cursor.run;
     const std::uint32_t* codes = bytes.codes;
     const std::uint32_t* runs = bytes.zeroRuns;
@@ -157,15 +146,17 @@ WalkResult walkSearchedBlocks(const SearchedBytes& bytes, std::size_t from, std:
     while (r.blocks < maxBlocks && s < end) {
         // Codes before the block lie in the untested end of the one before;
         // a run that ends before the block's last three bytes is behind it.
-        while (code < bytes.codeCount && codes[code] < s)
-            ++code;
+        for (; code < bytes.codeCount && (codes[code] & ~kHeaderCode) < s; ++code)
+            header += codes[code] >> 31;
         while (run < bytes.zeroRunCount && runs[2 * run + 1] <= s + 509)
             ++run;
         // The blocks up to the next code in a tested range or the next run
         // under a block's last three bytes test nothing and step 512.
         std::size_t plainBefore = end;
-        if (code < bytes.codeCount)
-            plainBefore = std::min<std::size_t>(plainBefore, codes[code] < kTestedInFullBlock ? 0 : codes[code] - kTestedInFullBlock + 1);
+        if (code < bytes.codeCount) {
+            const std::size_t x = codes[code] & ~kHeaderCode;
+            plainBefore = std::min<std::size_t>(plainBefore, x < kTestedInFullBlock ? 0 : x - kTestedInFullBlock + 1);
+        }
         if (run < bytes.zeroRunCount)
             plainBefore = std::min<std::size_t>(plainBefore, runs[2 * run] < 509 ? 0 : runs[2 * run] - 509);
         if (plainBefore > s) {
@@ -179,12 +170,15 @@ WalkResult walkSearchedBlocks(const SearchedBytes& bytes, std::size_t from, std:
         r.lastBlock = s;
         bool accepted = false;
         std::size_t resume = s;
-        for (const std::size_t tested = s + kTestedInFullBlock; code < bytes.codeCount && codes[code] < tested; ++code) {
-            const std::size_t x = codes[code];
+        for (const std::size_t tested = s + kTestedInFullBlock;
+             code < bytes.codeCount && (codes[code] & ~kHeaderCode) < tested; ++code) {
+            const std::size_t x = codes[code] & ~kHeaderCode;
+            const bool isHeader = (codes[code] & kHeaderCode) != 0;
+            const HeaderBytes* h = isHeader ? &bytes.headers[header++] : nullptr;
             if (x < resume)
                 continue;
             const bool wasFound = state.headerFound;
-            resume = x + startCode(bytes.data, x, state);
+            resume = x + listedStartCode(h, state);
             if (state.headerFound != wasFound) {
                 accepted = true;
                 if (state.stopAtHeader)
@@ -202,6 +196,7 @@ WalkResult walkSearchedBlocks(const SearchedBytes& bytes, std::size_t from, std:
         }
     }
     cursor.code = code;
+    cursor.header = header;
     cursor.run = run;
     r.nextBlock = r.blocks == 0 ? from : s;
     return r;
@@ -214,30 +209,20 @@ std::vector<Search> availableSearches()
     __builtin_cpu_init();
     if (__builtin_cpu_supports("sse2"))
         all.push_back(Search::Sse2);
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (__builtin_cpu_supports("avx2"))
         all.push_back(Search::Avx2);
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (__builtin_cpu_supports("avx512bw"))
         all.push_back(Search::Avx512);
 #endif
     return all;
 }
 
-Search currentSearch()
+Search fastestSearch()
 {
-    return g_search;
-}
-
-void useSearchForTesting(Search search)
-{
-    g_search = search;
-    g_implementation = implementation(search);
-}
-
-void useFastestSearch()
-{
-    useSearchForTesting(fastest());
+    static const Search fastest = availableSearches().back();
+    return fastest;
 }
 
 const char* searchName(Search search)

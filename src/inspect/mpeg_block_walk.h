@@ -25,7 +25,11 @@ constexpr std::size_t kTestedInFullBlock = kBlockSize - 12;
 // the search loads whole vectors and ignores what lies past the data.
 constexpr std::size_t kReadSlack = 128;
 
+// The instruction sets the search can use.
+enum class Search { Portable, Sse2, Avx2, Avx512 };
+
 struct ScanState {
+    Search search = Search::Portable; // the build of the search used
     bool headerFound = false;      // a sequence header has been accepted
     bool stopAtHeader = false;     // the scan ends with the first accepted header
     std::int32_t frames = 0;       // picture start codes counted (wraps as 32 bits)
@@ -63,33 +67,46 @@ WalkResult walkFullBlocks(const std::uint8_t* data, std::size_t size, std::size_
 // Returns whether it accepted a sequence header.
 bool testBlock(const std::uint8_t* block, std::size_t got, bool firstPositionOnly, ScanState& state);
 
-// Writes the offsets x < limit at which data holds 00 00 01 00 or
-// 00 00 01 B3 to out, in ascending order, and returns how many: out needs
-// room for limit / 3 + 1. Needs kReadSlack readable bytes after data + limit.
-std::size_t findStartCodes(const std::uint8_t* data, std::size_t limit, std::uint32_t* out);
+// What one pass of findCodesAndZeroRuns() wrote.
+struct FoundInPiece {
+    std::size_t codes = 0;
+    std::size_t runs = 0;
+};
 
-// Writes the runs of positions x < limit at which data[x], data[x+1] and
-// data[x+2] are all 00 to runs, as pairs of offsets [begin, end) in
-// ascending order, and returns how many: runs needs room for limit + 2
-// offsets. Needs kReadSlack readable bytes after data + limit.
-std::size_t findZeroTriples(const std::uint8_t* data, std::size_t limit, std::uint32_t* runs);
+// In one pass over the bytes: the offsets x < codeLimit at which data
+// holds 00 00 01 00 or 00 00 01 B3, to codes in ascending order (room for
+// codeLimit / 3 + 1), and the runs of positions x < zeroLimit at which
+// data[x], data[x+1] and data[x+2] are all 00, to runs as pairs of offsets
+// [begin, end) in ascending order (room for zeroLimit + 2 offsets).
+// codeLimit <= zeroLimit. Needs kReadSlack readable bytes after
+// data + zeroLimit.
+FoundInPiece findCodesAndZeroRuns(Search search, const std::uint8_t* data, std::size_t codeLimit, std::size_t zeroLimit,
+                                  std::uint32_t* codes, std::uint32_t* runs);
+
+// The bytes a sequence header's test reads, from its start code on.
+constexpr std::size_t kHeaderBytes = 11;
+struct HeaderBytes {
+    std::uint8_t bytes[kHeaderBytes];
+};
 
 // A piece of the file searched beforehand over all of it that a block can
-// test: its start codes (findStartCodes) and its runs of three zero bytes
-// (findZeroTriples), which tell where a block ends in 00 00 00. The walk
-// then needs the bytes only at the codes.
+// test, kept as lists so that its bytes need not be kept: its start codes,
+// the bytes of each sequence header among them, and its runs of three zero
+// bytes, which tell where a block ends in 00 00 00.
 struct SearchedBytes {
-    const std::uint8_t* data = nullptr;
-    std::size_t size = 0;                   // bytes at data
-    const std::uint32_t* codes = nullptr;   // offsets into data, ascending
+    std::size_t size = 0;                    // bytes the piece held
+    const std::uint32_t* codes = nullptr;    // offsets, ascending; kHeaderCode marks 00 00 01 B3
     std::size_t codeCount = 0;
+    const HeaderBytes* headers = nullptr;    // one for each code marked kHeaderCode, in order
     const std::uint32_t* zeroRuns = nullptr; // pairs [begin, end), ascending
     std::size_t zeroRunCount = 0;
 };
+constexpr std::uint32_t kHeaderCode = std::uint32_t(1) << 31;
 
 // Where a walk over one SearchedBytes has got to in its lists.
 struct SearchCursor {
     std::size_t code = 0;
+    std::size_t header = 0; // headers of the codes before `code`
     std::size_t run = 0;
 };
 
@@ -99,13 +116,9 @@ struct SearchCursor {
 WalkResult walkSearchedBlocks(const SearchedBytes& bytes, std::size_t from, std::size_t startsBefore,
                               std::size_t maxBlocks, SearchCursor& cursor, ScanState& state);
 
-// The instruction sets the search can use. The fastest the processor has is
-// taken unless a test or a benchmark asks for another, only while no scan runs.
-enum class Search { Portable, Sse2, Avx2, Avx512 };
 std::vector<Search> availableSearches();
-Search currentSearch();
-void useSearchForTesting(Search search);
-void useFastestSearch();
+// The fastest of them, which a scan takes unless told otherwise.
+Search fastestSearch();
 const char* searchName(Search search);
 
 } // namespace mpegscan

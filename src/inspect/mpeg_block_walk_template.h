@@ -15,7 +15,10 @@
 // b[501]. It may read up to 579 bytes from b. And
 //   static std::uint64_t zeroTriples(const std::uint8_t* p);
 // whose bit i is set when p[i], p[i+1] and p[i+2] are 00. It may read up
-// to 66 bytes from p.
+// to 66 bytes from p. And
+//   static std::uint64_t codesAndZeros(const std::uint8_t* p, std::uint64_t& zeros);
+// which gives at(p, false) and sets zeros to zeroTriples(p), from the same
+// loads.
 #include <cstddef>
 #include <cstdint>
 
@@ -79,6 +82,19 @@ inline std::size_t startCode(const std::uint8_t* b, std::size_t x, ScanState& st
     return 0;
 }
 
+// A listed start code: a picture (no header bytes) or a sequence header
+// with its bytes; how many positions it passes over, as startCode().
+inline std::size_t listedStartCode(const HeaderBytes* header, ScanState& state)
+{
+    if (header == nullptr) {
+        countPicture(state);
+        return 8;
+    }
+    if (!state.headerFound && examineHeader(header->bytes, state))
+        return 12;
+    return 0;
+}
+
 // Tests positions [0, limit) of the block at b. Returns whether a header
 // was accepted; when the state asks to stop there, nothing after it is tested.
 template <class Mask>
@@ -134,53 +150,46 @@ inline WalkResult walkBlocks(const std::uint8_t* data, std::size_t size, std::si
     return r;
 }
 
-// Writes the offsets x < limit at which data holds 00 00 01 00 or
-// 00 00 01 B3 to out, in ascending order, and returns how many there are:
-// at most limit / 3 + 1, since two such codes lie at least 3 bytes apart.
-// Reads up to limit + 67 bytes.
+// One pass over the bytes for both lists: the offsets x < codeLimit at
+// which data holds 00 00 01 00 or 00 00 01 B3, to codes in ascending order
+// (at most codeLimit / 3 + 1, since two such codes lie at least 3 bytes
+// apart), and the runs of positions x < zeroLimit at which data[x..x+2] are
+// all zero, to runs as pairs of offsets [begin, end) in ascending order (at
+// most zeroLimit / 2 + 1 pairs). codeLimit <= zeroLimit. Reads up to
+// zeroLimit + 67 bytes.
 template <class Mask>
-inline std::size_t collectStartCodes(const std::uint8_t* data, std::size_t limit, std::uint32_t* out)
+inline FoundInPiece collectCodesAndZeroRuns(const std::uint8_t* data, std::size_t codeLimit, std::size_t zeroLimit,
+                                            std::uint32_t* codes, std::uint32_t* runs)
 {
-    std::size_t n = 0;
-    for (std::size_t c = 0; c < limit; c += 64) {
-        std::uint64_t m = Mask::at(data + c, false);
-        if (limit - c < 64)
-            m &= (std::uint64_t(1) << (limit - c)) - 1;
+    FoundInPiece n;
+    bool open = false;
+    for (std::size_t c = 0; c < zeroLimit; c += 64) {
+        std::uint64_t t;
+        std::uint64_t m = Mask::codesAndZeros(data + c, t);
+        if (c >= codeLimit)
+            m = 0;
+        else if (codeLimit - c < 64)
+            m &= (std::uint64_t(1) << (codeLimit - c)) - 1;
+        if (zeroLimit - c < 64)
+            t &= (std::uint64_t(1) << (zeroLimit - c)) - 1;
         while (m != 0) {
-            out[n++] = static_cast<std::uint32_t>(c + static_cast<std::size_t>(__builtin_ctzll(m)));
+            codes[n.codes++] = static_cast<std::uint32_t>(c + static_cast<std::size_t>(__builtin_ctzll(m)));
             m &= m - 1;
         }
-    }
-    return n;
-}
-
-// Writes the runs of positions x < limit at which data[x..x+2] are all
-// zero to runs, as pairs of offsets [begin, end), in ascending order, and
-// returns how many: runs needs room for limit + 2 offsets. Reads up to
-// limit + 66 bytes.
-template <class Mask>
-inline std::size_t collectZeroTriples(const std::uint8_t* data, std::size_t limit, std::uint32_t* runs)
-{
-    std::size_t n = 0;
-    bool open = false;
-    for (std::size_t c = 0; c < limit; c += 64) {
-        std::uint64_t t = Mask::zeroTriples(data + c);
-        if (limit - c < 64)
-            t &= (std::uint64_t(1) << (limit - c)) - 1;
         if (t == (open ? ~std::uint64_t(0) : 0))
             continue;
         // Where a run begins or ends, in order: they alternate.
         const std::uint64_t before = t << 1 | (open ? 1 : 0);
         for (std::uint64_t edges = t ^ before; edges != 0; edges &= edges - 1) {
             const auto at = static_cast<std::uint32_t>(c + static_cast<std::size_t>(__builtin_ctzll(edges)));
-            runs[2 * n + (open ? 1 : 0)] = at;
+            runs[2 * n.runs + (open ? 1 : 0)] = at;
             if (open)
-                ++n;
+                ++n.runs;
             open = !open;
         }
     }
     if (open)
-        runs[2 * n++ + 1] = static_cast<std::uint32_t>(limit);
+        runs[2 * n.runs++ + 1] = static_cast<std::uint32_t>(zeroLimit);
     return n;
 }
 

@@ -1,25 +1,30 @@
 #pragma once
 // Reads a film in chunks on helper threads and finds the start codes in
 // each, while the scan's own thread walks the blocks through the chunks in
-// file order. The helpers work at most a few chunks ahead of the walk, so
-// the memory held stays the same however large the film is, and stop
-// within a chunk when the walk ends early (Escape, the first header).
+// file order. A helper reads its chunk in pieces into a buffer of its own
+// that stays in its processor's cache and searches each piece right after
+// the read, so the copy and the search touch every byte once while it is
+// there; a chunk keeps only what the search found. The helpers work at most
+// a few chunks ahead of the walk, stop after their current piece when the
+// walk ends early (Escape, the first header, a closed window), and read
+// one piece at a time in file order on a medium that proves slow.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "inspect/mpeg_block_walk.h"
+#include "inspect/mpeg_helper_pool.h"
+#include "inspect/mpeg_scan_settings.h"
 #include "platform/base/file_stream.h"
 
 namespace mpegscan {
 
 // One chunk: the blocks that begin at file positions [start, start + span)
-// lie whole in its bytes, as far as the file reaches.
+// lie whole in what was searched of it, as far as the file reaches.
 struct Chunk {
     std::int64_t start = 0;
     bool failed = false; // the read or the search failed: the walk reads on itself
@@ -28,69 +33,75 @@ struct Chunk {
 
 class ChunkPipeline {
 public:
-    // Chunks of span bytes (at least a block) over the first size bytes of
-    // the file, on up to helpers threads; the file must read at positions.
-    ChunkPipeline(platform::FileStream& file, std::int64_t size, std::size_t span, unsigned helpers);
-    // Stops the helpers and waits for them.
+    // Chunks of the settings' size over the first size bytes of the file,
+    // on the helpers reserved, searched with the given build; the file must
+    // read at positions.
+    ChunkPipeline(platform::FileStream& file, std::int64_t size, const MpegScanSettings& settings, Search search,
+                  const HelperReservation& helpers);
+    // Stops the helpers and waits until each has left its current read.
     ~ChunkPipeline();
     ChunkPipeline(const ChunkPipeline&) = delete;
     ChunkPipeline& operator=(const ChunkPipeline&) = delete;
 
-    // The helper threads that could be started (the system may refuse).
-    std::size_t helpers() const { return threads_.size(); }
     std::size_t span() const { return span_; }
 
     // The next chunk in file order, once it is read and searched; nullptr
-    // after the last. The chunk returned before is given back to the helpers.
-    const Chunk* next();
+    // after the last. The chunk returned before is given back to the
+    // helpers. With a patience, returns nullptr and sets late when the
+    // chunk is not ready within it; it may be asked for again.
+    const Chunk* next(std::chrono::milliseconds patience, bool& late);
+    const Chunk* next()
+    {
+        bool late = false;
+        return next(std::chrono::milliseconds(0), late);
+    }
+
+    // Whether the helpers found the medium slow and read in turn.
+    bool readsInTurn() const { return inTurn_; }
 
 private:
-    // Each slot has its own lock, so that handing a chunk on wakes only the
-    // thread waiting for it.
     struct Slot {
         Chunk chunk;
-        std::unique_ptr<std::uint8_t[]> bytes;
-        std::unique_ptr<std::uint32_t[]> found; // what the search of one piece finds
         std::vector<std::uint32_t> codes;
+        std::vector<HeaderBytes> headers;
         std::vector<std::uint32_t> zeroRuns;
         std::mutex mutex;
         std::condition_variable changed;
         std::size_t turn = 0; // the chunk it takes next
         bool ready = false;   // it holds chunk `turn`, read and searched
+        std::size_t readChunk = SIZE_MAX; // the last chunk whose reads ended in it (under orderMutex_)
     };
 
-    void work();
-    void fill(Slot& slot, std::int64_t start);
+    void work(HelperWorkspace& workspace);
+    void fill(Slot& slot, std::size_t index, HelperWorkspace& workspace);
+    bool awaitReadTurn(std::size_t index);
+    void readEnded(Slot& slot, std::size_t index);
+    void noteReadTime(std::size_t bytes, std::chrono::steady_clock::duration took);
 
     platform::FileStream& file_;
     std::size_t span_;
+    std::size_t piece_;
+    double slowBytesPerSecond_;
+    Search search_;
     std::size_t count_;
     std::vector<Slot> slots_; // a ring: chunk i goes to slot i % size
     std::atomic<std::size_t> claimed_{0}; // chunks a helper has taken
     std::atomic<bool> stopping_{false};
     std::size_t handedOut_ = 0; // chunks next() has returned
-    std::vector<std::thread> threads_;
+    bool givenBack_ = true;     // the last of them is back with the helpers
+
+    // The helpers that have not left yet.
+    std::mutex leftMutex_;
+    std::condition_variable left_;
+    unsigned working_ = 0;
+
+    // Slow reads, and the reads in turn that follow them.
+    std::atomic<int> slowReads_{0};
+    std::atomic<int> fastReads_{0};
+    std::atomic<bool> inTurn_{false};
+    std::mutex orderMutex_;
+    std::condition_variable orderChanged_;
+    std::size_t nextToRead_ = 0; // the first chunk not read to its end
 };
-
-// Helper threads are shared by all the scans of the process (the checker
-// runs several at once): a scan reserves what is free of the process's
-// allowance and gives it back when it ends.
-class HelperReservation {
-public:
-    explicit HelperReservation(unsigned wanted);
-    ~HelperReservation();
-    HelperReservation(const HelperReservation&) = delete;
-    HelperReservation& operator=(const HelperReservation&) = delete;
-    unsigned count() const { return count_; }
-
-private:
-    unsigned count_;
-};
-
-// How many helper threads all scans together may use: one fewer than the
-// processors, at most 8, unless set (0 restores that). Set it only while
-// no scan runs.
-unsigned helperAllowance();
-void setHelperAllowance(unsigned helpers);
 
 } // namespace mpegscan

@@ -22,9 +22,13 @@ public:
     // After `blocks` more blocks: whether a round is due now.
     bool after(std::size_t blocks);
 
+    // Whether the rounds go by the clock, and how often.
+    bool timed() const { return timed_; }
+    static constexpr std::chrono::milliseconds interval() { return kInterval; }
+
 private:
     using Clock = std::chrono::steady_clock;
-    static constexpr auto kInterval = std::chrono::milliseconds(5);
+    static constexpr std::chrono::milliseconds kInterval{5};
     static constexpr std::size_t kClockEvery = 128;
 
     bool timed_;

@@ -33,23 +33,6 @@ namespace {
 
 using mpegscan::kBlockSize;
 
-constexpr std::size_t kNormalReadSize = std::size_t(1) << 20;
-std::atomic<std::size_t> g_readSize{kNormalReadSize};
-std::atomic<std::size_t> g_eventRoundsEvery{0};
-
-// Films from this size on are read and searched on helper threads, in
-// chunks of kNormalChunk; below it starting the threads costs more than
-// they save. One helper alone is slower than the scan's own thread, which
-// reads into one buffer that stays in its cache.
-constexpr unsigned kNormalHelpers = 8;
-constexpr unsigned kNormalFewestHelpers = 2;
-constexpr std::size_t kNormalChunk = std::size_t(1) << 20;
-constexpr std::int64_t kNormalSmallestFilm = std::int64_t(32) << 20;
-std::atomic<unsigned> g_helpersWanted{kNormalHelpers};
-std::atomic<unsigned> g_fewestHelpers{kNormalFewestHelpers};
-std::atomic<std::size_t> g_chunkSize{kNormalChunk};
-std::atomic<std::int64_t> g_smallestFilm{kNormalSmallestFilm};
-
 // Where the block reader goes on after the blocks walked on helper
 // threads, or that the scan has ended.
 struct Handover {
@@ -61,8 +44,13 @@ struct Handover {
 class Scan {
 public:
     Scan(FilmRow& row, TFilmInfo& info, ScanProgress& progress)
-        : row_(row), info_(info), progress_(progress), rounds_(g_eventRoundsEvery)
+        : row_(row),
+          info_(info),
+          progress_(progress),
+          settings_(progress.scanSettings()),
+          rounds_(settings_.eventRoundsEvery)
     {
+        state_.search = settings_.search.value_or(mpegscan::fastestSearch());
         state_.width = info.Bredd;
         state_.height = info.Hojd;
         state_.fps = info.Fps;
@@ -83,14 +71,15 @@ public:
         bool aborted = progress_.abortRequested();
         bool firstPositionOnly = aborted;
         std::int64_t start = 0;
-        if (!firstPositionOnly && !state_.stopAtHeader && file.readsAtPositions() && size >= g_smallestFilm) {
+        if (!firstPositionOnly && !state_.stopAtHeader && file.readsAtPositions() &&
+            size >= settings_.smallestHelpedFilm) {
             const Handover h = runOnHelpers(file, size, aborted, firstPositionOnly);
             if (h.ended)
                 return false;
             start = h.position;
             file.seek(start);
         }
-        mpegscan::BlockReader reader(file, g_readSize, start);
+        mpegscan::BlockReader reader(file, settings_.readSize, start);
         for (;;) {
             if (!firstPositionOnly)
                 reader.fillAhead();
@@ -140,19 +129,32 @@ private:
     // own thread touches the record, the row and the events.
     Handover runOnHelpers(platform::FileStream& file, std::int64_t size, bool& aborted, bool& firstPositionOnly)
     {
-        const mpegscan::HelperReservation helpers(g_helpersWanted);
-        if (helpers.count() < g_fewestHelpers)
+        const unsigned allowance =
+            settings_.helperAllowance != 0 ? settings_.helperAllowance : mpegscan::defaultHelperAllowance();
+        const mpegscan::HelperReservation helpers(settings_.wantedHelpers, allowance);
+        if (helpers.count() == 0 || helpers.count() < settings_.fewestHelpers)
             return {};
         std::optional<mpegscan::ChunkPipeline> pipeline;
         try {
-            pipeline.emplace(file, size, g_chunkSize, helpers.count());
+            pipeline.emplace(file, size, settings_, state_.search, helpers);
         } catch (const std::bad_alloc&) {
             return {}; // no room for the chunks: the block reader reads it all
         }
         mpegscan::ChunkPipeline& chunks = *pipeline;
         std::int64_t next = 0; // the file position of the next block
-        while (const mpegscan::Chunk* c = chunks.next()) {
-            if (c->failed)
+        std::int64_t walkedTo = 0; // the file position after the last block walked
+        for (;;) {
+            // While a chunk is awaited, the events go on by the clock, so
+            // Escape is heard however slow the medium.
+            bool late = false;
+            const mpegscan::Chunk* c = chunks.next(rounds_.timed() ? mpegscan::EventRounds::interval() : std::chrono::milliseconds(0), late);
+            if (late) {
+                eventRound(walkedTo, aborted, firstPositionOnly);
+                if (firstPositionOnly)
+                    return {false, next};
+                continue;
+            }
+            if (c == nullptr || c->failed)
                 break;
             auto from = static_cast<std::size_t>(next - c->start);
             mpegscan::SearchCursor cursor;
@@ -169,8 +171,8 @@ private:
                         return {true, next};
                 }
                 if (rounds_.after(r.blocks)) {
-                    const std::int64_t end = c->start + static_cast<std::int64_t>(r.lastBlock + kBlockSize);
-                    eventRound(end, aborted, firstPositionOnly);
+                    walkedTo = c->start + static_cast<std::int64_t>(r.lastBlock + kBlockSize);
+                    eventRound(walkedTo, aborted, firstPositionOnly);
                     if (firstPositionOnly)
                         return {false, next};
                 }
@@ -227,6 +229,7 @@ private:
     FilmRow& row_;
     TFilmInfo& info_;
     ScanProgress& progress_;
+    const MpegScanSettings& settings_;
     mpegscan::ScanState state_;
     mpegscan::EventRounds rounds_;
     std::int32_t shownSeconds_ = 0;
@@ -243,26 +246,6 @@ int GiltigStorlek(std::int32_t width, std::int32_t height)
 double Bildfrekvens(int kod)
 {
     return mpegscan::frameRate(kod);
-}
-
-void setMpegReadSizeForTesting(std::size_t bytes)
-{
-    g_readSize = bytes == 0 ? kNormalReadSize : std::max(bytes, kBlockSize);
-}
-
-void setMpegEventRoundsForTesting(std::size_t everyBlocks)
-{
-    g_eventRoundsEvery = everyBlocks;
-}
-
-void setMpegHelpersForTesting(unsigned helpers, std::size_t chunkBytes, std::int64_t smallestFilm)
-{
-    const bool normal = helpers == 0;
-    g_helpersWanted = normal ? kNormalHelpers : helpers;
-    g_fewestHelpers = normal ? kNormalFewestHelpers : 1;
-    mpegscan::setHelperAllowance(normal ? 0 : helpers);
-    g_chunkSize = normal ? kNormalChunk : std::max(chunkBytes, kBlockSize);
-    g_smallestFilm = normal ? kNormalSmallestFilm : smallestFilm;
 }
 
 void scanMpeg(const std::string& path, FilmRow& row, TFilmInfo& info, ScanProgress& progress)

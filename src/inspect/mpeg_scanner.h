@@ -10,10 +10,11 @@
 #include "inspect/film_row.h"
 #include "inspect/scan_progress.h"
 
-// Scans the file at `path`. Writes Codec, Bredd, Hojd, Fps, Frames and Langd
-// of `info` and sub-items 1 to 4 of `row` (each change is told to
-// `progress`). An error while the file is read ends the scan, with the row's
-// codec text written, and is raised again.
+// Scans the file at `path`, read as `progress` gives the settings. Writes
+// Codec, Bredd, Hojd, Fps, Frames and Langd of `info` and sub-items 1 to 4
+// of `row` (each change is told to `progress`). An error while the file is
+// read ends the scan, with the row's codec text written, and is raised
+// again.
 void scanMpeg(const std::string& path, FilmRow& row, TFilmInfo& info, ScanProgress& progress);
 
 // 1 when width is a multiple of 16 from 16 to 2048, plus 2 when height is a
@@ -24,22 +25,3 @@ int GiltigStorlek(std::int32_t width, std::int32_t height);
 // Frames per second for the frame rate code of a sequence header (its low
 // four bits); 0 for the codes without a rate.
 double Bildfrekvens(int kod);
-
-// The scanner reads the file in large pieces and walks them in 512-byte
-// blocks; a test can make the pieces small (at least 512 bytes) so that
-// blocks straddle them often. 0 restores the normal size. Set it only while
-// no scan runs.
-void setMpegReadSizeForTesting(std::size_t bytes);
-
-// Pending events are processed after a block when a few milliseconds have
-// passed since the last time; a test that scripts events by their round can
-// have a round after every n-th block instead (1: after every block, as one
-// read per block would). 0 restores the clock. Set it only while no scan runs.
-void setMpegEventRoundsForTesting(std::size_t everyBlocks);
-
-// Large films are read and searched on helper threads while the scan walks
-// the blocks, when at least two are free. A test can have helpers threads
-// (the process's allowance too), even one, chunks of chunkBytes (at least
-// 512) and films from smallestFilm bytes on; helpers 0 restores the normal
-// settings. Set it only while no scan runs.
-void setMpegHelpersForTesting(unsigned helpers, std::size_t chunkBytes, std::int64_t smallestFilm);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "inspect/film_row.h"
+#include "inspect/mpeg_scan_settings.h"
 
 class ScanProgress {
 public:
@@ -36,4 +37,10 @@ public:
     // The scan has ended, by any path (also an error): no abort is pending
     // any more and the progress display returns to rest.
     virtual void scanEnded() {}
+    // How the scan reads and when it processes events.
+    virtual const MpegScanSettings& scanSettings() const
+    {
+        static const MpegScanSettings defaults;
+        return defaults;
+    }
 };

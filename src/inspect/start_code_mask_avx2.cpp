@@ -1,7 +1,7 @@
 // The block walk with a start-code mask built from AVX2 compares, 32
-// positions at a time. Built with -mavx2 and called only where the
-// processor has AVX2.
-#if defined(__x86_64__) && defined(__AVX2__)
+// positions at a time. Built with -mavx2 (also in the 32-bit build) and
+// called only where the processor has AVX2.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__AVX2__)
 #include <immintrin.h>
 
 #include "inspect/mpeg_block_walk_template.h"
@@ -44,6 +44,31 @@ struct Avx2Mask {
         return zeroTriplesThirtyTwo(p) | zeroTriplesThirtyTwo(p + 32) << 32;
     }
 
+    // Both masks of thirty-two positions from one set of loads.
+    static std::uint64_t bothThirtyTwo(const std::uint8_t* p, std::uint64_t& zeros)
+    {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        const __m256i ab = _mm256_or_si256(a, b);
+        const __m256i pairs = _mm256_cmpeq_epi8(ab, zero);
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3));
+        zeros = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(ab, c), zero)));
+        const __m256i prefix = _mm256_and_si256(pairs, _mm256_cmpeq_epi8(c, _mm256_set1_epi8(1)));
+        const __m256i code = _mm256_or_si256(_mm256_cmpeq_epi8(d, zero),
+                                             _mm256_cmpeq_epi8(d, _mm256_set1_epi8(static_cast<char>(0xB3))));
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(prefix, code)));
+    }
+
+    static std::uint64_t codesAndZeros(const std::uint8_t* p, std::uint64_t& zeros)
+    {
+        std::uint64_t high;
+        const std::uint64_t codes = bothThirtyTwo(p, zeros) | bothThirtyTwo(p + 32, high) << 32;
+        zeros |= high << 32;
+        return codes;
+    }
+
     // The byte pairs 01 00 and 01 B3 as 16-bit words, at even and odd offsets.
     static bool blockHint(const std::uint8_t* b, bool picturesOnly)
     {
@@ -73,14 +98,10 @@ bool testBlockAvx2(const std::uint8_t* block, std::size_t got, bool firstPositio
     return testOneBlock<Avx2Mask>(block, got, firstPositionOnly, state);
 }
 
-std::size_t findStartCodesAvx2(const std::uint8_t* data, std::size_t limit, std::uint32_t* out)
+FoundInPiece findCodesAndZeroRunsAvx2(const std::uint8_t* data, std::size_t codeLimit, std::size_t zeroLimit,
+                                    std::uint32_t* codes, std::uint32_t* runs)
 {
-    return collectStartCodes<Avx2Mask>(data, limit, out);
-}
-
-std::size_t findZeroTriplesAvx2(const std::uint8_t* data, std::size_t limit, std::uint32_t* runs)
-{
-    return collectZeroTriples<Avx2Mask>(data, limit, runs);
+    return collectCodesAndZeroRuns<Avx2Mask>(data, codeLimit, zeroLimit, codes, runs);
 }
 
 } // namespace mpegscan

@@ -33,6 +33,23 @@ struct Avx512Mask {
         return _mm512_cmpeq_epi8_mask(any, _mm512_setzero_si512());
     }
 
+    static std::uint64_t codesAndZeros(const std::uint8_t* p, std::uint64_t& zeros)
+    {
+        const __m512i zero = _mm512_setzero_si512();
+        const __m512i a = _mm512_loadu_si512(p);
+        const __m512i b = _mm512_loadu_si512(p + 1);
+        const __m512i ab = _mm512_or_si512(a, b);
+        const __mmask64 pairs = _mm512_cmpeq_epi8_mask(ab, zero);
+        const __m512i c = _mm512_loadu_si512(p + 2);
+        const __m512i d = _mm512_loadu_si512(p + 3);
+        zeros = _mm512_cmpeq_epi8_mask(_mm512_or_si512(ab, c), zero);
+        const __mmask64 one = _mm512_cmpeq_epi8_mask(c, _mm512_set1_epi8(1));
+        const __mmask64 prefix = one & pairs;
+        const __mmask64 code =
+            _mm512_cmpeq_epi8_mask(d, zero) | _mm512_cmpeq_epi8_mask(d, _mm512_set1_epi8(static_cast<char>(0xB3)));
+        return prefix & code;
+    }
+
     // The byte pairs 01 00 and 01 B3 as 16-bit words, at even and odd offsets.
     static bool blockHint(const std::uint8_t* b, bool picturesOnly)
     {
@@ -62,14 +79,10 @@ bool testBlockAvx512(const std::uint8_t* block, std::size_t got, bool firstPosit
     return testOneBlock<Avx512Mask>(block, got, firstPositionOnly, state);
 }
 
-std::size_t findStartCodesAvx512(const std::uint8_t* data, std::size_t limit, std::uint32_t* out)
+FoundInPiece findCodesAndZeroRunsAvx512(const std::uint8_t* data, std::size_t codeLimit, std::size_t zeroLimit,
+                                    std::uint32_t* codes, std::uint32_t* runs)
 {
-    return collectStartCodes<Avx512Mask>(data, limit, out);
-}
-
-std::size_t findZeroTriplesAvx512(const std::uint8_t* data, std::size_t limit, std::uint32_t* runs)
-{
-    return collectZeroTriples<Avx512Mask>(data, limit, runs);
+    return collectCodesAndZeroRuns<Avx512Mask>(data, codeLimit, zeroLimit, codes, runs);
 }
 
 } // namespace mpegscan

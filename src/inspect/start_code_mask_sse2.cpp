@@ -48,6 +48,35 @@ struct Sse2Mask {
                zeroTriplesSixteen(p + 48) << 48;
     }
 
+    // Both masks of sixteen positions from one set of loads.
+    static std::uint64_t bothSixteen(const std::uint8_t* p, std::uint64_t& zeros)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i ab = _mm_or_si128(a, b);
+        const __m128i pairs = _mm_cmpeq_epi8(ab, zero);
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3));
+        zeros = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(ab, c), zero)));
+        const __m128i prefix = _mm_and_si128(pairs, _mm_cmpeq_epi8(c, _mm_set1_epi8(1)));
+        const __m128i code =
+            _mm_or_si128(_mm_cmpeq_epi8(d, zero), _mm_cmpeq_epi8(d, _mm_set1_epi8(static_cast<char>(0xB3))));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(prefix, code)));
+    }
+
+    static std::uint64_t codesAndZeros(const std::uint8_t* p, std::uint64_t& zeros)
+    {
+        std::uint64_t codes = 0;
+        zeros = 0;
+        for (int k = 0; k < 64; k += 16) {
+            std::uint64_t z;
+            codes |= bothSixteen(p + k, z) << k;
+            zeros |= z << k;
+        }
+        return codes;
+    }
+
     // The byte pairs 01 00 and 01 B3 as 16-bit words, at even and odd offsets.
     static bool blockHint(const std::uint8_t* b, bool picturesOnly)
     {
@@ -77,14 +106,10 @@ bool testBlockSse2(const std::uint8_t* block, std::size_t got, bool firstPositio
     return testOneBlock<Sse2Mask>(block, got, firstPositionOnly, state);
 }
 
-std::size_t findStartCodesSse2(const std::uint8_t* data, std::size_t limit, std::uint32_t* out)
+FoundInPiece findCodesAndZeroRunsSse2(const std::uint8_t* data, std::size_t codeLimit, std::size_t zeroLimit,
+                                    std::uint32_t* codes, std::uint32_t* runs)
 {
-    return collectStartCodes<Sse2Mask>(data, limit, out);
-}
-
-std::size_t findZeroTriplesSse2(const std::uint8_t* data, std::size_t limit, std::uint32_t* runs)
-{
-    return collectZeroTriples<Sse2Mask>(data, limit, runs);
+    return collectCodesAndZeroRuns<Sse2Mask>(data, codeLimit, zeroLimit, codes, runs);
 }
 
 } // namespace mpegscan

@@ -11,18 +11,18 @@ namespace mpegscan {
 #if defined(__x86_64__) || defined(__i386__)
 WalkResult walkFullBlocksSse2(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state);
 bool testBlockSse2(const std::uint8_t* block, std::size_t got, bool firstPositionOnly, ScanState& state);
-std::size_t findStartCodesSse2(const std::uint8_t* data, std::size_t limit, std::uint32_t* out);
-std::size_t findZeroTriplesSse2(const std::uint8_t* data, std::size_t limit, std::uint32_t* runs);
-#endif
-#if defined(__x86_64__)
+FoundInPiece findCodesAndZeroRunsSse2(const std::uint8_t* data, std::size_t codeLimit, std::size_t zeroLimit,
+                                    std::uint32_t* codes, std::uint32_t* runs);
 WalkResult walkFullBlocksAvx2(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state);
 bool testBlockAvx2(const std::uint8_t* block, std::size_t got, bool firstPositionOnly, ScanState& state);
-std::size_t findStartCodesAvx2(const std::uint8_t* data, std::size_t limit, std::uint32_t* out);
-std::size_t findZeroTriplesAvx2(const std::uint8_t* data, std::size_t limit, std::uint32_t* runs);
+FoundInPiece findCodesAndZeroRunsAvx2(const std::uint8_t* data, std::size_t codeLimit, std::size_t zeroLimit,
+                                    std::uint32_t* codes, std::uint32_t* runs);
+#endif
+#if defined(__x86_64__)
 WalkResult walkFullBlocksAvx512(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state);
 bool testBlockAvx512(const std::uint8_t* block, std::size_t got, bool firstPositionOnly, ScanState& state);
-std::size_t findStartCodesAvx512(const std::uint8_t* data, std::size_t limit, std::uint32_t* out);
-std::size_t findZeroTriplesAvx512(const std::uint8_t* data, std::size_t limit, std::uint32_t* runs);
+FoundInPiece findCodesAndZeroRunsAvx512(const std::uint8_t* data, std::size_t codeLimit, std::size_t zeroLimit,
+                                    std::uint32_t* codes, std::uint32_t* runs);
 #endif
 
 } // namespace mpegscan

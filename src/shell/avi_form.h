@@ -7,6 +7,7 @@
 
 #include "catalogue/codec.h"
 #include "inspect/film_info.h"
+#include "inspect/mpeg_scan_settings.h"
 #include "platform/front/file_dialog.h"
 #include "platform/front/form.h"
 #include "platform/front/gauge.h"
@@ -63,6 +64,9 @@ public:
     std::string PreviewerPath;
     bool Avbryt = false;
     bool Avbrytbar = false;
+    // How the window's MPEG scans read and process events (a test may set
+    // its own).
+    MpegScanSettings mpegScanSettings;
     std::vector<TCodec> Codecs;
     std::int32_t AntalCodecs = 0;
     std::string SystemKatalog;
@@ -115,7 +119,8 @@ private:
     void HittaInstallerade();                             // installed codecs that Codecs.dat lacks
     void LasInstallningar();  // settings load
     void SparaInstallningar(); // settings store
-    // The window's place and size and the column widths, with the settings.
+    // The window's place and size, the column widths and the open dialog's
+    // folder, with the settings.
     void restoreWindowLayout(const platform::Registry& reg);
     void storeWindowLayout(platform::Registry& reg) const;
     void SattSystemKatalog();

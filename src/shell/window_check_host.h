@@ -33,6 +33,7 @@ public:
     bool abortRequested() const override;
     void processEvents() override;
     void scanEnded() override;
+    const MpegScanSettings& scanSettings() const override { return form_.mpegScanSettings; }
 
 private:
     TAviForm& form_;

@@ -126,7 +126,9 @@ void MpegScanWindowTest::scan()
     const QString restingTitle = window()->windowTitle();
 
     // What the window shows while the scan processes events: taken in the
-    // first round, and for the typed Escape, the length column of the second.
+    // first round after the scan has got on (a round while the first chunk
+    // is awaited comes before, and a posted Escape may end the scan in it),
+    // and for the typed Escape, the length column of the next.
     struct {
         int rounds = 0;
         QString title;
@@ -140,6 +142,8 @@ void MpegScanWindowTest::scan()
     QTimer watcher;
     watcher.setInterval(0);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (seen.rounds == 0 && bar()->value() == 0 && escape != Escape::PostedBeforeScan)
+            return;
         if (++seen.rounds == 1) {
             seen.title = window()->windowTitle();
             seen.textVisible = bar()->isTextVisible();
@@ -166,7 +170,7 @@ void MpegScanWindowTest::scan()
     QVERIFY(seen.textVisible);
     QCOMPARE(seen.text, seen.expectedText); // the progress reached the bar before the round
     QCOMPARE(seen.maximum, int(kSize));
-    QVERIFY(seen.value > 0);
+    QVERIFY(seen.value > 0 || escape == Escape::PostedBeforeScan);
 
     const QAbstractItemModel* model = list()->model();
     QCOMPARE(QString::fromStdString(s.info.Codec), codec);

@@ -1,8 +1,8 @@
 #pragma once
 // A main window on the headless backend with its own empty Wine prefix and
-// settings directory, so no test reads or writes a real registry. An MPEG
-// scan processes events after every block, so that events scripted for a
-// round of event processing land on the same block every run.
+// settings directory, so no test reads or writes a real registry. The
+// window's MPEG scans process events after every block, so that events
+// scripted for a round of event processing land on the same block every run.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,11 +24,9 @@ protected:
     {
         platform::headless::reset();
         forgetRegistry();
-        setMpegEventRoundsForTesting(1);
     }
     ~AppFixture() override
     {
-        setMpegEventRoundsForTesting(0);
         info_.reset();
         form_.reset();
         forgetRegistry();
@@ -43,6 +41,7 @@ protected:
         form_.reset();
         testsupport::writeFile(codecsPath(), codecsDat);
         form_ = std::make_unique<TAviForm>(codecsPath());
+        form_->mpegScanSettings.eventRoundsEvery = 1;
         info_ = std::make_unique<TInfoFrm>();
         return *form_;
     }

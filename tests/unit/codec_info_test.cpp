@@ -283,3 +283,35 @@ TEST_F(CodecInfoTest, RowWithoutCodecTextNamesNoEntry)
     f.Info.userClick();
     EXPECT_EQ(InfoFrm->CodecLBL.caption(), "  (FourCC-id: NONA)");
 }
+
+// A film read by its container fills the dialog's group from its own reader
+// and names the format in its caption; an AVI after it gets "AVI-info" back,
+// and with the container setting unticked the film is re-read as an AVI.
+TEST_F(CodecInfoTest, AFilmReadByItsContainerFillsTheGroupFromItsReader)
+{
+    TAviForm& f = makeForm("[H264]\nDesc=H.264\nDLL=h264.dll\n[XVID]\nDesc=Xvid\nDLL=xvidvfw.dll\n");
+    const std::string mp4 = std::string(KLIPPVY_FIXTURES) + "/h264_aac_25.mp4";
+    f.KollaFil(mp4, f.FilmLista.addRow(mp4));
+    f.FilmLista.setSelectedRow(0);
+    f.HgKlick.userPopup();
+    ASSERT_TRUE(f.Info.enabled());
+    f.Info.userClick();
+    TInfoFrm& d = *InfoFrm;
+    EXPECT_EQ(d.GroupBox1.caption(), "MP4-info");
+    EXPECT_EQ(d.LjudStreams.caption(), "1");
+    EXPECT_EQ(d.AVIFrames.caption(), "50");
+    EXPECT_EQ(d.LjudCodec.caption(), "AAC");
+
+    const std::string avi = std::string(KLIPPVY_FIXTURES) + "/xvid_mp3.avi";
+    f.KollaFil(avi, f.FilmLista.addRow(avi));
+    f.FilmLista.setSelectedRow(1);
+    f.Info.userClick();
+    EXPECT_EQ(d.GroupBox1.caption(), "AVI-info");
+    EXPECT_EQ(d.LjudCodec.caption(), "MPEG Layer 3");
+
+    f.ReadContainers.userClick();
+    f.FilmLista.setSelectedRow(0);
+    f.Info.userClick();
+    EXPECT_EQ(d.GroupBox1.caption(), "AVI-info");
+    EXPECT_EQ(d.AVIFrames.caption(), "0");
+}

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "scan_runner.h"
 #include "avi_builder.h"
 #include "inspect/bytes.h"
 #include "inspect/mpeg_scanner.h"
@@ -45,8 +46,6 @@ protected:
     ~HostileFilesTest() override
     {
         platform::setFileOpenerForTesting({});
-        setMpegReadSizeForTesting(0);
-        setMpegHelpersForTesting(0, 0, 0);
     }
 
     TAviForm& form()
@@ -283,7 +282,7 @@ TEST_F(HostileFilesTest, FilmThatShrinksOrGrowsWhileScannedEndsWithASaneRow)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        setMpegHelpersForTesting(c.helpers, 65536, 0);
+        f.mpegScanSettings = helperSettings(f.mpegScanSettings, c.helpers, 65536);
         testsupport::writeFile(path, stream);
         f.FilmLista.clear();
         headless::reset();

@@ -153,24 +153,23 @@ private:
 // ---- Helper threads ----
 
 // How a film is read: on the scan's thread alone (helpers 0), or in chunks
-// on helper threads from the first byte on.
+// on helper threads from the first byte on, each read in pieces (0: the
+// usual size, larger than these chunks).
 struct HelperSetting {
     unsigned helpers;
     std::size_t chunk;
+    std::size_t piece = 0;
 };
 
 const HelperSetting kAlone{0, 0};
-const HelperSetting kHelperSettings[] = {{1, 512}, {2, 1536}, {3, 4096}, {2, std::size_t(1) << 20}};
-
-void useHelpers(const HelperSetting& h)
-{
-    setMpegHelpersForTesting(h.helpers, h.chunk, 0);
-}
+const HelperSetting kHelperSettings[] = {
+    {1, 512}, {2, 1536, 512}, {3, 4096, 1000}, {2, std::size_t(1) << 20}, {2, std::size_t(1) << 20, 4096}};
 
 std::string describe(const HelperSetting& h)
 {
     return h.helpers == 0 ? "alone"
-                          : std::to_string(h.helpers) + " helpers, chunks of " + std::to_string(h.chunk);
+                          : std::to_string(h.helpers) + " helpers, chunks of " + std::to_string(h.chunk) +
+                                (h.piece == 0 ? "" : " in pieces of " + std::to_string(h.piece));
 }
 
 // ---- What a scan shows ----
@@ -194,14 +193,13 @@ void compare(const Outcome& a, const Outcome& b, const std::string& name)
 class MpegScannerTest : public AppFixture {
 protected:
     void SetUp() override { makeForm(); }
-    void TearDown() override
-    {
-        setMpegReadSizeForTesting(0);
-        setMpegEventRoundsForTesting(1);
-        setMpegHelpersForTesting(0, 0, 0);
-        mpegscan::useFastestSearch();
-        platform::setFileOpenerForTesting({});
-    }
+    void TearDown() override { platform::setFileOpenerForTesting({}); }
+
+    // The settings of the window's scans.
+    MpegScanSettings& settings() { return form_->mpegScanSettings; }
+    void useHelpers(const HelperSetting& h) { settings() = helperSettings(settings(), h.helpers, h.chunk, h.piece); }
+    // Reads of the given size on the scan's thread; 0: the usual size.
+    void setReadSize(std::size_t bytes) { settings().readSize = bytes == 0 ? MpegScanSettings{}.readSize : bytes; }
 
     std::string write(const Bytes& data, const std::string& name = "film.mpg")
     {
@@ -501,7 +499,7 @@ TEST_F(MpegScannerTest, FilmStillBeingWrittenIsReadAsItGrows)
     };
     for (const Case c : {Case{0, kAlone}, Case{512, kAlone}, Case{4096, kAlone}, Case{0, {1, 512}}, Case{0, {2, 4096}}}) {
         const std::size_t readSize = c.readSize;
-        setMpegReadSizeForTesting(readSize);
+        setReadSize(readSize);
         useHelpers(c.helpers);
         const std::string name = "reads of " + std::to_string(readSize) + ", " + describe(c.helpers);
         const std::vector<Event> grows = {{1, Event::Grows, more}};
@@ -510,7 +508,7 @@ TEST_F(MpegScannerTest, FilmStillBeingWrittenIsReadAsItGrows)
         EXPECT_EQ(u.info.Frames, 1) << name;
         compare(u, reference(b, true, grows), name);
     }
-    setMpegReadSizeForTesting(0);
+    setReadSize(0);
 }
 
 TEST_F(MpegScannerTest, UnopenableFileRunsOnlyTheClosingSteps)
@@ -543,7 +541,7 @@ TEST_F(MpegScannerTest, ReadErrorEndsTheScanCleanlyAndIsReported)
     for (const Case c : {Case{20000, 0, kAlone}, Case{20000, 512, kAlone}, Case{20000, 5000, kAlone},
                          Case{3, 0, kAlone}, Case{511, 512, kAlone}, Case{20000, 0, {2, 4096}},
                          Case{3, 0, {1, 512}}, Case{511, 0, {3, 1536}}, Case{43000, 0, {2, 1536}}}) {
-        setMpegReadSizeForTesting(c.readSize);
+        setReadSize(c.readSize);
         useHelpers(c.helpers);
         Outcome u;
         {
@@ -556,8 +554,8 @@ TEST_F(MpegScannerTest, ReadErrorEndsTheScanCleanlyAndIsReported)
         EXPECT_EQ(u.row[3], "Avbruten") << name;
         compare(u, reference(b, true, {}, c.error), name);
     }
-    setMpegReadSizeForTesting(0);
-    setMpegHelpersForTesting(0, 0, 0);
+    setReadSize(0);
+    useHelpers(kAlone);
     // The next scan is not affected.
     const Outcome whole = scan(b);
     EXPECT_FALSE(whole.error);
@@ -769,14 +767,14 @@ TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnCraftedStreams)
     for (const HelperSetting& h : helpers) {
         useHelpers(h);
         for (const mpegscan::Search search : mpegscan::availableSearches()) {
-            mpegscan::useSearchForTesting(search);
+            settings().search = search;
             // With helpers the reads' size matters only at the file's end.
             for (const std::size_t readSize : {std::size_t(0), std::size_t(512), std::size_t(700)}) {
                 if (h.helpers != 0 && readSize == 512)
                     continue;
-                setMpegReadSizeForTesting(readSize);
+                setReadSize(readSize);
                 for (const int rounds : {1, 3}) {
-                    setMpegEventRoundsForTesting(static_cast<std::size_t>(rounds));
+                    settings().eventRoundsEvery = static_cast<std::size_t>(rounds);
                     for (const ConstructedCase& f : constructed) {
                         const std::string name = f.name + ", " + mpegscan::searchName(search) + ", reads of " +
                                                  std::to_string(readSize) + ", rounds every " +
@@ -794,18 +792,19 @@ TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnCraftedStreams)
     }
 }
 
-// Start codes on every side of the seams between large reads (16 KiB and
-// the normal 1 MiB), with the blocks in line with the reads or shifted by
-// step backs, and a first sequence header only after the first megabyte.
+// Start codes on every side of the seams between large reads (16 KiB, the
+// normal size and 1 MiB), with the blocks in line with the reads or shifted
+// by step backs, and a first sequence header only after the first megabyte.
 TEST_F(MpegScannerTest, MatchesBlockByBlockScanAcrossReadSeams)
 {
     const std::size_t kMiB = std::size_t(1) << 20;
     for (const mpegscan::Search search : mpegscan::availableSearches()) {
-        mpegscan::useSearchForTesting(search);
-        for (const std::size_t readSize : {std::size_t(16384), kMiB}) {
-            setMpegReadSizeForTesting(readSize == kMiB ? 0 : readSize);
-            // The seams between the helpers' chunks lie where those between reads do.
-            for (const HelperSetting& h : {kAlone, HelperSetting{2, readSize}})
+        settings().search = search;
+        for (const std::size_t readSize : {std::size_t(16384), MpegScanSettings{}.readSize, kMiB}) {
+            setReadSize(readSize);
+            // The seams between the helpers' chunks, or between the pieces
+            // they read, lie where those between reads do.
+            for (const HelperSetting& h : {kAlone, HelperSetting{2, readSize}, HelperSetting{2, 2 * readSize, readSize / 2}})
             for (const int steps : {0, 5}) {
                 useHelpers(h);
                 for (int off = -16; off <= 16; ++off) {
@@ -865,9 +864,9 @@ TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnRandomStreams)
         const HelperSetting h = rng() % 3 == 0 ? kAlone : kHelperSettings[rng() % std::size(kHelperSettings)];
 
         useHelpers(h);
-        setMpegReadSizeForTesting(readSize);
-        setMpegEventRoundsForTesting(static_cast<std::size_t>(rounds));
-        mpegscan::useSearchForTesting(search);
+        setReadSize(readSize);
+        settings().eventRoundsEvery = static_cast<std::size_t>(rounds);
+        settings().search = search;
         MemoryFiles files(data, error);
         const Outcome u = scan("minne.mpg", cmpeg, events);
         compare(u, reference(data, cmpeg, events, error, rounds),
@@ -883,7 +882,7 @@ TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnRandomStreams)
 TEST_F(MpegScannerTest, RoundsByTheClockFindTheSame)
 {
     std::mt19937 rng(7);
-    setMpegEventRoundsForTesting(0);
+    settings().eventRoundsEvery = 0;
     for (int i = 0; i < 6; ++i) {
         const Bytes data = randomStream(rng, 300000 + rng() % 3000000);
         MemoryFiles files(data);
@@ -941,7 +940,7 @@ TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnEveryFixture)
         for (const HelperSetting& h : {kAlone, HelperSetting{2, 4096}})
         for (const mpegscan::Search search : mpegscan::availableSearches()) {
             useHelpers(h);
-            mpegscan::useSearchForTesting(search);
+            settings().search = search;
             const std::string name =
                 entry.path().filename().string() + ", " + mpegscan::searchName(search) + ", " + describe(h);
             compare(scan(entry.path().string(), true), reference(data, true), name);

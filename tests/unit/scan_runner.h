@@ -12,9 +12,26 @@
 
 #include "inspect/film_info.h"
 #include "inspect/film_row.h"
+#include "inspect/mpeg_scan_settings.h"
 #include "inspect/mpeg_scanner.h"
 #include "inspect/scan_progress.h"
 #include "shell/avi_form.h"
+
+// Settings that read a film of any size on `helpers` helper threads (all
+// of them the process's allowance, and one is enough), in chunks of
+// chunkBytes and pieces of pieceBytes (0: the usual sizes); helpers 0
+// reads it on the scan's thread alone.
+inline MpegScanSettings helperSettings(MpegScanSettings s, unsigned helpers, std::size_t chunkBytes,
+                                       std::size_t pieceBytes = 0)
+{
+    s.wantedHelpers = helpers;
+    s.fewestHelpers = 1;
+    s.helperAllowance = helpers;
+    s.smallestHelpedFilm = 0;
+    s.chunkSize = chunkBytes != 0 ? chunkBytes : MpegScanSettings{}.chunkSize;
+    s.pieceSize = pieceBytes != 0 ? pieceBytes : MpegScanSettings{}.pieceSize;
+    return s;
+}
 
 struct MpegScan {
     TFilmInfo info;
@@ -51,6 +68,7 @@ public:
     int rounds = 0;
     int starts = 0;
     int ends = 0;
+    MpegScanSettings settings;
 
     // Runs `action` in round `round` (counted from 1).
     void atRound(int round, std::function<void()> action) { scripted_.emplace_back(round, std::move(action)); }
@@ -86,6 +104,7 @@ public:
         if (eachRound)
             eachRound();
     }
+    const MpegScanSettings& scanSettings() const override { return settings; }
     void scanEnded() override
     {
         ++ends;

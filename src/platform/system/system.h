@@ -13,6 +13,10 @@ std::string executableDirectory();
 // Lets a test stand in another directory; empty restores the real one.
 void setExecutableDirectoryForTesting(std::string directory);
 
+// How many processors the process may run on (its affinity, and on Linux
+// its control group's CPU quota); at least 1.
+unsigned usableProcessors();
+
 // The decimal separator of the user's locale.
 std::string decimalSeparator();
 
