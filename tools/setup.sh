@@ -23,6 +23,8 @@ if [ "${1:-}" = "--test" ]; then
     xvfb xauth python3-xlib
     # the desktop entry, the metainfo, the JSON schema and the package
     desktop-file-utils appstream python3-jsonschema dpkg-dev file lintian
+    # the desktop's choice of opener, and the window's class on X
+    xdg-utils x11-utils
     # ffprobe, which the container fixtures' rows are held to
     ffmpeg
   )

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "cli/use_noticing_lookup.h"
 #include "inspect/file_check.h"
 
 namespace cli {
@@ -71,8 +72,10 @@ void checkInParallel(const std::vector<std::string>& files, const CodecLookup& c
     const auto checkOne = [&](std::size_t i) {
         auto k = std::make_unique<FileCheck>();
         WorkerHost host(*k, jobs.wholeFile, jobs.containers, percent[i], stop);
+        FileCheck& check = *k;
+        const UseNoticingLookup lookup(codecs, [&check] { check.usedCodecs = true; });
         try {
-            checkFile(files[i], k->row, k->info, codecs, host);
+            checkFile(files[i], k->row, k->info, lookup, host);
         } catch (const std::exception& e) {
             k->error = e.what();
         }

@@ -12,9 +12,9 @@ namespace {
 constexpr auto kInterval = std::chrono::milliseconds(100);
 }
 
-void ProgressLine::start(const std::string& file)
+void ProgressLine::start(const std::string& file, std::size_t number, std::size_t count)
 {
-    file_ = oneLine(file);
+    file_ = "[" + std::to_string(number) + "/" + std::to_string(count) + "] " + oneLine(file);
     last_ = std::chrono::steady_clock::now();
 }
 

@@ -119,7 +119,8 @@ private:
     void HittaInstallerade();                             // installed codecs that Codecs.dat lacks
     void LasInstallningar();  // settings load
     void SparaInstallningar(); // settings store
-    // The window's place and size and the column widths, with the settings.
+    // The window's place and size, the column widths and the open dialog's
+    // folder, with the settings.
     void restoreWindowLayout(const platform::Registry& reg);
     void storeWindowLayout(platform::Registry& reg) const;
     void SattSystemKatalog();

@@ -1,5 +1,6 @@
-// The window's place and size and the list's column widths, kept with the
-// settings beside the two designed values and restored at the next start.
+// The window's place and size, the list's column widths and the open
+// dialog's last folder, kept with the settings beside the two designed
+// values and restored at the next start.
 #include <charconv>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ namespace {
 
 constexpr const char* kWindowValue = "WindowBounds";
 constexpr const char* kColumnsValue = "ColumnWidths";
+constexpr const char* kFolderValue = "LastFolder";
 
 // Whole numbers separated by commas ("192,134,716,480"); empty when the
 // text is anything else.
@@ -57,6 +59,8 @@ void TAviForm::restoreWindowLayout(const platform::Registry& reg)
                     if (widths[c] > 0 && !columns[c].fillsFreeWidth)
                         FilmLista.setColumnWidth(static_cast<int>(c), widths[c]);
         }
+        if (reg.valueExists(kFolderValue))
+            FilmDia.setFolder(reg.readString(kFolderValue));
     } catch (const platform::Error&) {
     }
 }
@@ -71,4 +75,5 @@ void TAviForm::storeWindowLayout(platform::Registry& reg) const
     for (const platform::ListColumn& c : FilmLista.columns())
         widths.push_back(c.sizedByUser ? c.width : 0);
     reg.writeString(kColumnsValue, joined(widths));
+    reg.writeString(kFolderValue, FilmDia.folder());
 }

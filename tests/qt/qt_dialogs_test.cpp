@@ -8,18 +8,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 #include <QTimer>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "platform/front/application.h"
 #include "platform/front/file_dialog.h"
+#include "platform/ui/qt/qt_places.h"
 #include "open_dialog_driver.h"
+#include "../unit/test_support.h"
 
 using namespace platform;
 
@@ -62,6 +66,9 @@ private slots:
     void openDialogReturnsFullPaths();
     void openDialogPicksEveryName();
     void openDialogTakesTenThousandNamesWhole();
+    void openDialogExpandsTheHomeFolder();
+    void openDialogOffersPlacesToStartFrom();
+    void placesAsTheSystemDescribesThem();
     void openDialogRefusesTypedNamesThatAreNoFile();
     void messageBoxes();
     void openDialogSpeaksSwedish();
@@ -227,6 +234,122 @@ void DialogsTest::openDialogTakesTenThousandNamesWhole()
     QVERIFY(shown > 32767);
     QCOMPARE(dialog.files().size(), expected.size());
     QCOMPARE(dialog.files(), expected);
+}
+
+// "~" and "~/Filmer" name the home folder, in the name field and in the
+// folder field, as in every file dialog of the desktop.
+void DialogsTest::openDialogExpandsTheHomeFolder()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const std::string root = QFile::encodeName(home.path()).toStdString();
+    std::filesystem::create_directory(root + "/Filmer");
+    std::ofstream(root + "/Filmer/Sommar.mpg") << "x";
+    std::ofstream(root + "/Vinter.mpg") << "x";
+    testsupport::ScopedEnv setHome("HOME", root);
+    OpenFileDialog dialog;
+    dialog.setFilter("Alla filer|*.*");
+    dialog.setMultiSelect(true);
+    const struct {
+        QString typed;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {QStringLiteral("~/Filmer/Sommar.mpg"), {root + "/Filmer/Sommar.mpg"}},
+        {QStringLiteral("\"~/Vinter.mpg\" \"~/Filmer/Sommar.mpg\""), {root + "/Vinter.mpg", root + "/Filmer/Sommar.mpg"}},
+    };
+    for (const auto& c : cases) {
+        whenShown<QDialog>([&](QDialog& d) {
+            opendialog::nameField(d)->setText(c.typed);
+            QTest::keyClick(opendialog::nameField(d), Qt::Key_Return);
+        });
+        QVERIFY(dialog.execute());
+        QCOMPARE(dialog.files(), c.expected);
+    }
+    // "~/Filmer" in the folder field opens the folder; "~" alone is home.
+    for (const auto& [typed, listed] : {std::pair{QStringLiteral("~/Filmer"), QStringList{"Sommar.mpg"}},
+                                         std::pair{QStringLiteral("~"), QStringList{"Filmer", "Vinter.mpg"}}}) {
+        QStringList seen;
+        whenShown<QDialog>([&, typed = typed](QDialog& d) {
+            opendialog::openFolder(d, typed);
+            seen = opendialog::listed(d);
+            d.reject();
+        });
+        QVERIFY(!dialog.execute());
+        QCOMPARE(seen, listed);
+    }
+    // A user that does not exist leaves the name as it is.
+    QCOMPARE(qt::expandHome("~ingen-sadan-anvandare/x"), std::string("~ingen-sadan-anvandare/x"));
+}
+
+// The places: home, the films folder the desktop names, and the folder
+// last used (remembered by the program); a click opens one.
+void DialogsTest::openDialogOffersPlacesToStartFrom()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const std::string root = QFile::encodeName(home.path()).toStdString();
+    for (const char* folder : {"/Filmer", "/.config", "/Senast"})
+        std::filesystem::create_directory(root + folder);
+    std::ofstream(root + "/Filmer/Sommar.mpg") << "x";
+    std::ofstream(root + "/.config/user-dirs.dirs") << "# written by xdg-user-dirs-update\nXDG_VIDEOS_DIR=\"$HOME/Filmer\"\n";
+    testsupport::ScopedEnv setHome("HOME", root);
+    testsupport::ScopedEnv setConfig("XDG_CONFIG_HOME", root + "/.config");
+    OpenFileDialog dialog;
+    dialog.setFilter("Alla filer|*.*");
+    dialog.setFolder(root + "/Senast");
+    QStringList labels;
+    QString opened;
+    QStringList listed;
+    whenShown<QDialog>([&](QDialog& d) {
+        auto* places = d.findChild<QListWidget*>(QStringLiteral("places"));
+        QVERIFY(places);
+        for (int i = 0; i < places->count(); ++i)
+            labels << places->item(i)->text();
+        opened = d.findChild<QLineEdit*>(QStringLiteral("folderEdit"))->text();
+        const auto films = places->findItems(QStringLiteral("Filmer"), Qt::MatchExactly);
+        QCOMPARE(films.size(), 1);
+        QTest::mouseClick(places->viewport(), Qt::LeftButton, {}, places->visualItemRect(films.front()).center());
+        listed = opendialog::listed(d);
+        opendialog::nameField(d)->setText(QStringLiteral("Sommar.mpg"));
+        QTest::keyClick(opendialog::nameField(d), Qt::Key_Return);
+    });
+    QVERIFY(dialog.execute());
+    QCOMPARE(labels.value(0), QStringLiteral("Hem"));
+    QCOMPARE(labels.value(1), QStringLiteral("Filmer"));
+    QCOMPARE(labels.last(), QStringLiteral("Senast använda: Senast"));
+    QCOMPARE(opened, home.path() + QStringLiteral("/Senast"));
+    QCOMPARE(listed, QStringList{"Sommar.mpg"});
+    // The folder of the choice is handed back, for the next start.
+    QCOMPARE(dialog.folder(), root + "/Filmer");
+}
+
+void DialogsTest::placesAsTheSystemDescribesThem()
+{
+    // The films folder of user-dirs.dirs: relative to home or absolute,
+    // quoted, the last line for the key winning; other keys and lines not.
+    const struct {
+        const char* text;
+        const char* expected;
+    } folders[] = {
+        {"XDG_VIDEOS_DIR=\"$HOME/Videos\"\n", "/home/anna/Videos"},
+        {"XDG_VIDEOS_DIR=\"/srv/film\"\r\n", "/srv/film"},
+        {"XDG_MUSIC_DIR=\"$HOME/Musik\"\n#XDG_VIDEOS_DIR=\"$HOME/x\"\n", ""},
+        {"XDG_VIDEOS_DIR=\"$HOME/Mina\\ filmer\"\n", "/home/anna/Mina filmer"},
+        {"XDG_VIDEOS_DIR=$HOME/Videos\n", ""},
+        {"XDG_VIDEOS_DIR=\"$HOMEX/y\"\n", ""},
+        {"XDG_VIDEOS_DIR=\"$HOME/a\"\nXDG_VIDEOS_DIR=\"$HOME/b\"\n", "/home/anna/b"},
+    };
+    for (const auto& f : folders)
+        QCOMPARE(qt::videosFolderIn(f.text, "/home/anna"), std::string(f.expected));
+
+    // Mounted media, with the kernel's escapes for a space.
+    const std::string mounts = "proc /proc proc rw 0 0\n"
+                               "/dev/sdb1 /media/anna/USB\\040minne vfat rw 0 0\n"
+                               "/dev/sr0 /run/media/anna/DVD iso9660 ro 0 0\n"
+                               "/dev/sdc1 /mnt/arkiv ext4 rw 0 0\n"
+                               "tmpfs /media tmpfs rw 0 0\n"
+                               "/dev/sda2 /home ext4 rw 0 0\n";
+    QCOMPARE(qt::mediaIn(mounts), (std::vector<std::string>{"/media/anna/USB minne", "/run/media/anna/DVD", "/mnt/arkiv"}));
 }
 
 // Of several typed names, one that does not exist (or is a folder) is not

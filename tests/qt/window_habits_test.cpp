@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QMap>
+#include <QProcess>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QStyleOptionHeader>
@@ -60,6 +61,7 @@ private slots:
     void aboutBoxKeepsItsLinesWhole();
     void gaugeTextReadsInADarkTheme();
     void sizeAndColumnWidthsComeBack();
+    void theDesktopEntryNamesTheWindowsClass();
 
 private:
     QTreeView* list() const { return qobject_cast<QTreeView*>(platform::qt::widget(form_->FilmLista)); }
@@ -300,6 +302,31 @@ void WindowHabitsTest::sizeAndColumnWidthsComeBack()
     QCOMPARE(form_->FilmLista.columns()[2].width, designWidth);
     QVERIFY(std::abs(list()->header()->sectionSize(2) - 301) <= 1);
     QVERIFY(!form_->FilmLista.columns()[3].sizedByUser);
+}
+
+// Docks and compositors find the desktop entry by the window: its class on
+// X is the entry's StartupWMClass and its application id the entry's name,
+// also while a batch shows its count in the title.
+void WindowHabitsTest::theDesktopEntryNamesTheWindowsClass()
+{
+    QFile entry(QStringLiteral(KLIPPVY_FIXTURES "/../../data/se.klippvy.Klippvy.desktop"));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QString windowClass;
+    for (const QByteArray& line : entry.readAll().split('\n'))
+        if (line.startsWith("StartupWMClass="))
+            windowClass = QString::fromUtf8(line.mid(15)).trimmed();
+    QVERIFY(!windowClass.isEmpty());
+    platform::Application::setTitle("Klippvy [1/3]");
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("se.klippvy.Klippvy"));
+    QCOMPARE(QCoreApplication::applicationName(), windowClass);
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window()->winId()), QStringLiteral("WM_CLASS")});
+        QVERIFY(xprop.waitForFinished(10000));
+        const QString shown = QString::fromUtf8(xprop.readAllStandardOutput());
+        QVERIFY2(shown.trimmed().endsWith(QLatin1Char('"') + windowClass + QLatin1Char('"')), qPrintable(shown));
+    }
+    platform::Application::setTitle("Klippvy");
 }
 
 QTEST_MAIN(WindowHabitsTest)

@@ -368,6 +368,32 @@ TEST_F(CliTest, ACatalogueBuiltOnlyInPartIsNoSuccess)
     }
 }
 
+// The codec catalogue is built when a film first needs a codec's name: a run
+// of films that name none reads no registry, and what the build tells comes
+// before everything of the first file that needed it, one by one and on
+// several threads alike.
+TEST_F(CliTest, TheCatalogueIsBuiltForTheFirstFilmThatNeedsIt)
+{
+    testsupport::writeFile(prefix() + "/system.reg",
+                           "WINE REGISTRY Version 2\n\n[System\\\\CurrentControlSet\\\\Control\\\\MediaResources\\\\icm\\\\"
+                           "vidc.XVID] 1\n\"FriendlyName\"=dword:00000001\n");
+    buildBatch();
+    for (const char* jobs : {"-j 1 ", "-j 4 "}) {
+        SCOPED_TRACE(jobs);
+        const CheckerRun none = runCheck(jobs + std::string("--codecs ") + q(catalogue()) + " " + q(mpeg_) + " " + q(tab_));
+        EXPECT_EQ(none.err, "");
+        EXPECT_EQ(none.status, 0);
+
+        const CheckerRun some = runCheck(jobs + std::string("--codecs ") + q(catalogue()) + " " + q(mpeg_) + " " +
+                                         q(aviAsMpg_) + " " + q(fixture("xvid_mp3.avi")));
+        const std::size_t error = some.err.find("av typen REG_DWORD");
+        ASSERT_NE(error, std::string::npos) << some.err;
+        EXPECT_EQ(some.err.find("av typen REG_DWORD", error + 1), std::string::npos) << "told once: " << some.err;
+        EXPECT_LT(error, some.err.find("Formatfel")) << some.err;
+        EXPECT_EQ(some.status, 1);
+    }
+}
+
 TEST_F(CliTest, InfoPrintsTheCodecDialogPerFilmWithAnEntry)
 {
     const std::string system32 = prefix() + "/drive_c/windows/system32/";
@@ -697,6 +723,8 @@ TEST_F(CliTest, ProgressLineOnATerminalIsGoneWhenTheFileIsDone)
         const std::string written = drain.take();
         outOfCache();
         ASSERT_NE(written.find(" %"), std::string::npos) << jobs << "no progress line was shown";
+        // It says which file of how many it is on.
+        EXPECT_NE(written.find(" % [1/2] " + film.substr(0, 20)), std::string::npos) << jobs << written;
         EXPECT_EQ(terminalScreen(written, 80), std::vector<std::string>{}) << jobs << written;
     }
 

@@ -1,5 +1,5 @@
-// The window's place and size and the list's column widths across starts,
-// kept beside the two designed settings.
+// The window's place and size, the list's column widths and the open
+// dialog's folder across starts, kept beside the two designed settings.
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
@@ -52,6 +52,7 @@ TEST_F(WindowLayoutTest, PlaceSizeAndDraggedWidthsComeBackAtTheNextStart)
         TAviForm& f = makeForm();
         f.userMoved({40, 30, 900, 600});
         f.FilmLista.userResizedColumn(2, 300);
+        f.FilmDia.setFolder("/home/anna/Filmer");
         f.userClose();
     }
     TAviForm& f = makeForm();
@@ -61,6 +62,7 @@ TEST_F(WindowLayoutTest, PlaceSizeAndDraggedWidthsComeBackAtTheNextStart)
     EXPECT_EQ(l.bounds.width, 900);
     EXPECT_EQ(l.bounds.height, 600);
     EXPECT_EQ(f.placement(), platform::Placement::AsDesigned);
+    EXPECT_EQ(f.FilmDia.folder(), "/home/anna/Filmer");
     EXPECT_EQ(l.widths, (std::vector<int>{50, 50, 300, 65, 58, 45, 32}));
     // Only the dragged column is the user's; the others keep being fitted.
     EXPECT_EQ(l.byUser, (std::vector<bool>{false, false, true, false, false, false, false}));

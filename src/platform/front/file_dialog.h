@@ -36,6 +36,10 @@ public:
     void setTitle(std::string title) { title_ = std::move(title); }
     bool multiSelect() const { return multiSelect_; }
     void setMultiSelect(bool on) { multiSelect_ = on; }
+    // The folder the dialog opens in (when it still is one); after a
+    // confirmed choice, the folder the choice was made in.
+    const std::string& folder() const { return folder_; }
+    void setFolder(std::string folder) { folder_ = std::move(folder); }
 
     // Shows the dialog; true when the user confirmed a choice.
     bool execute();
@@ -52,6 +56,7 @@ private:
     std::string filter_;
     std::string title_;
     bool multiSelect_ = false;
+    std::string folder_;
     std::vector<std::string> files_;
 };
 

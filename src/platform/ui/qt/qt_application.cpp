@@ -1,7 +1,8 @@
 // Qt 6 Widgets backend: the application.
 // Implemented: QApplication start-up with Qt's Swedish translation whatever
-// the locale, application title (application name and the main window's icon
-// text; window captions stay exactly the forms' captions), message loop with
+// the locale, the application's class and id that its desktop entry names,
+// application title (the main window's icon text; window captions stay
+// exactly the forms' captions), message loop with
 // a quit that is remembered when it comes before the loop runs, throttled
 // processing of pending events with a flush of deferred widget updates at
 // most once per interval, key preview for forms (each key press once, as the
@@ -203,6 +204,12 @@ void ensureApplication()
         createApplication(g_argc, g_argv);
     // Closing a window is the front's decision (Form::userClose).
     QApplication::setQuitOnLastWindowClosed(false);
+    // The names docks and compositors group the windows by: the window
+    // class on X (StartupWMClass of the desktop entry) and the application
+    // id on Wayland (the desktop entry's name). They stay the same while a
+    // batch shows its count in the title.
+    QCoreApplication::setApplicationName(QStringLiteral("Klippvy"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("se.klippvy.Klippvy"));
     qApp->installEventFilter(new KeyPreviewFilter(qApp));
     loadTranslations();
     // The forms are laid out for this face's narrow metrics; without it a
@@ -277,7 +284,6 @@ void titleChanged(const std::string& title)
 {
     // Not the display name: Qt would append that to every window caption.
     g_title = toQt(title);
-    QCoreApplication::setApplicationName(g_title);
     if (Form* main = mainForm())
         if (QWidget* w = qt::widget(*main))
             w->setWindowIconText(g_title);

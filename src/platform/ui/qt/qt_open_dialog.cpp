@@ -6,8 +6,11 @@
 // click, Enter, a typed folder, "Upp"), every name the file system holds
 // listed and chosen by its bytes (also one that is not UTF-8, or one holding
 // a double quote), typed names (one, or several each in double quotes;
-// relative ones in the shown folder), a typed name that does not exist or
-// is no file refused with a message, the folder of the last choice kept.
+// relative ones in the shown folder, "~" for the home folder, in names and
+// in the folder field), a typed name that does not exist or is no file
+// refused with a message, places to start from (home, the films folder,
+// mounted media, the folder last used), the folder asked for or that of the
+// last choice to open in, the choice's folder handed back.
 // Not implemented: hidden files (names starting with ".") in the list; a
 // typed one is taken.
 #include <QDialog>
@@ -20,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -34,6 +38,7 @@
 #include "platform/front/backend.h"
 #include "platform/front/file_dialog.h"
 #include "platform/ui/qt/qt_internal.h"
+#include "platform/ui/qt/qt_places.h"
 
 namespace platform::qt {
 namespace {
@@ -122,8 +127,10 @@ std::string parentOf(const std::string& folder)
     return parent.empty() ? std::string("/") : parent;
 }
 
-std::string startFolder()
+std::string startFolder(const std::string& asked)
 {
+    if (!asked.empty() && kindOf(asked) == Kind::Folder)
+        return asked;
     if (!g_lastDirectory.empty() && kindOf(g_lastDirectory) == Kind::Folder)
         return g_lastDirectory;
     std::error_code ec;
@@ -132,7 +139,8 @@ std::string startFolder()
 }
 
 // The names typed in the name field: several each in double quotes, else
-// the whole text as one name (which may then hold a double quote).
+// the whole text as one name (which may then hold a double quote); "~"
+// stands for the home folder, as in every file dialog of the desktop.
 std::vector<std::string> typedNames(const QString& text, bool multiple)
 {
     std::vector<std::string> names;
@@ -141,9 +149,9 @@ std::vector<std::string> typedNames(const QString& text, bool multiple)
         const QStringList tokens = trimmed.split(QLatin1Char('"'));
         for (qsizetype i = 1; i < tokens.size(); i += 2)
             if (!tokens[i].isEmpty())
-                names.push_back(pathFromQt(tokens[i]));
+                names.push_back(expandHome(pathFromQt(tokens[i])));
     } else if (!trimmed.isEmpty()) {
-        names.push_back(pathFromQt(text));
+        names.push_back(expandHome(pathFromQt(text)));
     }
     return names;
 }
@@ -189,7 +197,25 @@ public:
         top->addWidget(folderEdit_, 1);
         top->addWidget(up);
         grid->addLayout(top, 0, 0, 1, 2);
-        grid->addWidget(view_, 1, 0, 1, 2);
+        // The places to start from, beside the folder's names.
+        places_ = new QListWidget(this);
+        places_->setObjectName(QStringLiteral("places"));
+        for (const Place& place : startPlaces(front.folder())) {
+            auto* item = new QListWidgetItem(style()->standardIcon(QStyle::SP_DirIcon), toDisplay(place.label), places_);
+            item->setData(kNameRole, QByteArray::fromStdString(place.path));
+            item->setToolTip(QFile::decodeName(QByteArray::fromStdString(place.path)));
+        }
+        places_->setMaximumWidth(160);
+        connect(places_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+            openFolder(item->data(kNameRole).toByteArray().toStdString());
+        });
+        connect(places_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+            openFolder(item->data(kNameRole).toByteArray().toStdString());
+        });
+        auto* lists = new QHBoxLayout;
+        lists->addWidget(places_);
+        lists->addWidget(view_, 1);
+        grid->addLayout(lists, 1, 0, 1, 2);
         auto* nameLabel = new QLabel(QStringLiteral("Fil&namn:"), this);
         nameLabel->setObjectName(QStringLiteral("fileNameLabel"));
         nameLabel->setBuddy(nameEdit_);
@@ -200,11 +226,11 @@ public:
         grid->addWidget(typeLabel, 3, 0);
         grid->addWidget(filterBox_, 3, 1);
         grid->addWidget(buttons, 4, 0, 1, 2);
-        resize(560, 380);
+        resize(680, 400);
 
         connect(up, &QToolButton::clicked, this, [this] { openFolder(parentOf(folder_)); });
         connect(folderEdit_, &QLineEdit::returnPressed, this, [this] {
-            const std::string typed = pathFromQt(folderEdit_->text());
+            const std::string typed = expandHome(pathFromQt(folderEdit_->text()));
             if (kindOf(typed) == Kind::Folder)
                 openFolder(typed);
             else
@@ -221,7 +247,7 @@ public:
         connect(buttons, &QDialogButtonBox::accepted, this, [this] { choose(); });
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-        openFolder(startFolder());
+        openFolder(startFolder(front.folder()));
         nameEdit_->setFocus();
     }
 
@@ -336,6 +362,7 @@ private:
     QStandardItemModel* model_ = nullptr;
     QLineEdit* nameEdit_ = nullptr;
     QComboBox* filterBox_ = nullptr;
+    QListWidget* places_ = nullptr;
     std::vector<std::string> selection_;
     QString shownSelection_;
     bool selectionShown_ = false; // the name field shows the list's selection, unedited
@@ -357,6 +384,7 @@ bool runOpenDialog(OpenFileDialog& dialog)
     if (d.exec() != QDialog::Accepted)
         return false;
     g_lastDirectory = d.folder();
+    dialog.setFolder(d.folder());
     dialog.setFiles(d.chosen());
     return !dialog.files().empty();
 }
