@@ -77,5 +77,6 @@ void BM_ReadContainer(benchmark::State& state, const char* name)
 
 BENCHMARK_CAPTURE(BM_ReadContainer, mp4_two_hours, "two_hours.mp4")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ReadContainer, mkv_two_hours, "two_hours.mkv")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReadContainer, fragmented_mp4_two_hours, "two_hours_fragmented.mp4")->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 // the same codec catalogue; the finished rows go to standard output. With
 // --info the codec dialog's texts for the row's codec go out instead, as
 // "Codec-info..." shows them.
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -82,12 +83,18 @@ bool outputWritten()
 }
 
 // The description of the JSON format where the installation that the
-// program runs from keeps it, or where an installation puts it.
+// program runs from keeps it, or where an installation puts it. Windows
+// keeps it beside the program, as the package does.
 std::string jsonDocument()
 {
-    const std::string beside = platform::executableDirectory() + KLIPPVY_DOCS_FROM_PROGRAMS +
-                               platform::pathSeparator() + "klippvy-check-json.md";
+    const bool windows = platform::pathSeparator() == '\\';
+    const std::string beside =
+        windows ? platform::executableDirectory() + "klippvy-check-json.md"
+                : platform::executableDirectory() + KLIPPVY_DOCS_FROM_PROGRAMS + platform::pathSeparator() +
+                      "klippvy-check-json.md";
     const std::string found = platform::findFileIgnoringCase(beside);
+    if (found.empty() && windows)
+        return "klippvy-check-json.md bredvid programfilen";
     if (found.empty())
         return "share/doc/klippvy/klippvy-check-json.md i\n                        installationen";
     const std::u8string normal = std::filesystem::path(std::u8string(found.begin(), found.end())).lexically_normal().u8string();
@@ -130,18 +137,20 @@ bool tellingErrors(const std::function<void()>& step)
 }
 
 // One file's row on standard output, as text or as the JSON document's next
-// object; false when it could not be written (a closed pipe, a full disc),
-// which ends the batch.
+// object, in one write; false when it could not be written (a closed pipe,
+// a full disc), which ends the batch.
 bool writeRow(bool json, std::size_t i, const FilmRow& row, const TFilmInfo& info, const std::string& error)
 {
     const std::vector<std::string> texts = rowTexts(row);
+    std::string out;
     if (json) {
-        std::cout << (i == 0 ? "\n" : ",\n") << cli::jsonFile(texts, info, error);
+        out = (i == 0 ? "\n" : ",\n") + cli::jsonFile(texts, info, error);
     } else {
         for (std::size_t k = 0; k < texts.size(); ++k)
-            std::cout << (k == 0 ? "" : "\t") << cli::oneLine(texts[k]);
-        std::cout << "\n";
+            out += (k == 0 ? "" : "\t") + cli::oneLine(texts[k]);
+        out += "\n";
     }
+    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
     std::cout.flush();
     return static_cast<bool>(std::cout);
 }
@@ -198,6 +207,10 @@ bool checkInParallel(const cli::Options& options, const std::vector<std::string>
 int main(int argc, char** argv)
 {
     platform::useUtf8CommandLine(argc, argv);
+    // Standard output buffered even where it is a console or a device, and
+    // flushed after each row: unbuffered, the C runtime of Windows writes
+    // it a character at a time, each write with a query of the console.
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     cli::Options options;
     if (auto error = cli::parse(std::vector<std::string>(argv + 1, argv + argc), options))
         return usageError(*error);

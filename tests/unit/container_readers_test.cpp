@@ -330,6 +330,72 @@ TEST(ContainerReadersTest, HostileBoxesAndElementsAreReadWithinTheAllowance)
     }
 }
 
+std::string be64(std::uint64_t v)
+{
+    return be32(static_cast<std::uint32_t>(v >> 32)) + be32(static_cast<std::uint32_t>(v));
+}
+
+// A fragmented film of more fragments than the walk may read: one picture
+// of a second each, their decode times rising. The running time comes from
+// the last fragment, found at the file's end, and the frames from it at the
+// nominal rate, as they are not all counted.
+TEST(ContainerReadersTest, AFilmOfMoreFragmentsThanTheWalkReadsHasTheLengthOfItsLastFragment)
+{
+    const std::string full = std::string(4, '\0'); // version and flags
+    const std::string entry = be32(86) + "avc1" + std::string(24, '\0') + std::string("\0\x60\0\x40", 4) + std::string(50, '\0');
+    const std::string trak = box(
+        "trak", box("tkhd", full + be32(0) + be32(0) + be32(1) + std::string(68, '\0')) +
+                    box("mdia", box("mdhd", full + be32(0) + be32(0) + be32(1000) + be32(0) + be32(0)) +
+                                    box("hdlr", full + be32(0) + "vide" + std::string(12, '\0')) +
+                                    box("minf", box("stbl", box("stsd", full + be32(1) + entry) +
+                                                                box("stts", full + be32(0)) +
+                                                                box("stsz", full + be32(0) + be32(0))))));
+    const std::string moov =
+        box("moov", box("mvhd", full + be32(0) + be32(0) + be32(1000) + be32(0) + std::string(80, '\0')) + trak +
+                        box("mvex", box("trex", full + be32(1) + be32(1) + be32(1000) + be32(0) + be32(0))));
+    const std::string prefix = kFtyp + moov;
+    // tfhd: track 1, default duration 1000; tfdt version 1, the time patched in.
+    const std::string unit = box("moof", box("mfhd", full + be32(1)) +
+                                             box("traf", box("tfhd", std::string("\0\0\0\x08", 4) + be32(1) + be32(1000)) +
+                                                             box("tfdt", std::string("\1\0\0\0", 4) + be64(0)) +
+                                                             box("trun", full + be32(1)))) +
+                             box("mdat", std::string(8, '\x55'));
+    const std::size_t timeAt = unit.find("tfdt") + 8;
+    constexpr std::int64_t kFragments = 200000;
+    const std::int64_t unitsEnd = std::int64_t(prefix.size()) + kFragments * std::int64_t(unit.size());
+    // Either the fragments end the file (the last is found among its last
+    // bytes), or a last fragment with 100 KB of media follows, which only
+    // the fragment random access box at the end points to.
+    std::string lastFragment = unit.substr(0, unit.find("mdat") - 4) + box("mdat", std::string(100000, '\x55'));
+    lastFragment.replace(timeAt, 8, be64(std::uint64_t(kFragments) * 1000));
+    const std::string tfra = box("tfra", std::string("\1\0\0\0", 4) + be32(1) + be32(0) + be32(1) +
+                                             be64(std::uint64_t(kFragments) * 1000) + be64(std::uint64_t(unitsEnd)) +
+                                             std::string("\1\1\1", 3));
+    const std::string mfra = box("mfra", tfra + box("mfro", std::string(4, '\0') + be32(static_cast<std::uint32_t>(8 + tfra.size() + 16))));
+    for (const std::string& suffix : {std::string(), lastFragment + mfra}) {
+        SCOPED_TRACE(suffix.empty() ? "without a random access box" : "with a random access box");
+        const std::int64_t fragments = kFragments + (suffix.empty() ? 0 : 1);
+        const auto byteAt = [&](std::int64_t at) -> std::uint8_t {
+            if (at < std::int64_t(prefix.size()))
+                return static_cast<std::uint8_t>(prefix[static_cast<std::size_t>(at)]);
+            if (at >= unitsEnd)
+                return static_cast<std::uint8_t>(suffix[static_cast<std::size_t>(at - unitsEnd)]);
+            const std::int64_t k = (at - std::int64_t(prefix.size())) / std::int64_t(unit.size());
+            const auto offset = static_cast<std::size_t>((at - std::int64_t(prefix.size())) % std::int64_t(unit.size()));
+            if (offset >= timeAt && offset < timeAt + 8)
+                return static_cast<std::uint8_t>(be64(static_cast<std::uint64_t>(k) * 1000)[offset - timeAt]);
+            return static_cast<std::uint8_t>(unit[offset]);
+        };
+        const ReaderRun run = runReader(readMp4, unitsEnd + std::int64_t(suffix.size()), byteAt);
+        ASSERT_TRUE(run.read);
+        EXPECT_LE(run.bytes, kContainerReadAllowance);
+        EXPECT_DOUBLE_EQ(run.facts.seconds, double(fragments));
+        EXPECT_DOUBLE_EQ(run.facts.fps, 1.0);
+        EXPECT_EQ(run.facts.frames, fragments);
+        EXPECT_EQ((std::pair{run.facts.width, run.facts.height}), (std::pair{96, 64}));
+    }
+}
+
 TEST(ContainerReadersTest, SignaturesAreTheFirstBoxTypesAndTheEbmlHeader)
 {
     struct Case {
