@@ -694,7 +694,7 @@ bool readMp4(BoundedReader& file, ContainerFacts& facts)
     // The running time: the movie header's, else the fragments' (declared,
     // else walked), else the longest track's.
     double length = 0.0;
-    const bool movieDurationKnown = movie.duration > 0 && movie.duration != 0xFFFFFFFFu &&
+    const bool movieDurationKnown = movie.timescale > 0 && movie.duration > 0 && movie.duration != 0xFFFFFFFFu &&
                                     movie.duration != ~std::uint64_t{0};
     if (movieDurationKnown)
         length = seconds(movie.duration, movie.timescale);
