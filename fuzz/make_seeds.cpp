@@ -168,6 +168,13 @@ int main(int argc, char** argv)
     for (const auto& group : headerSeeds)
         for (const char* name : group.names)
             seed(group.target, name, readFile(fixtures / name, group.limit));
+    // The same films through the file check: under .bin, under .mpg (a
+    // transport stream is at home there, the others are told of) and under .avi.
+    seed("file_check_fuzz", "ts_named_bin", std::string(1, '\5') + readFile(fixtures / "ts_mpeg2_wrap.ts", 24576));
+    seed("file_check_fuzz", "ts_named_mpg", std::string(1, '\1') + readFile(fixtures / "ts_hevc_1080p2997.ts", 24576));
+    seed("file_check_fuzz", "wmv_named_avi", std::string(1, '\0') + readFile(fixtures / "wmv2_wma_240p25.wmv", 8192));
+    seed("file_check_fuzz", "flv_named_bin", std::string(1, '\5') + readFile(fixtures / "flv_h264_360p25_nometa.flv"));
+    seed("file_check_fuzz", "ogg_named_bin", std::string(1, '\5') + readFile(fixtures / "opus.opus"));
 
     // Signatures of the other formats, under the extension without meaning.
     seed("file_check_fuzz", "zip", std::string("\5PK\3\4", 5) + std::string(60, '\0'));
