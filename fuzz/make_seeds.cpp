@@ -139,7 +139,8 @@ int main(int argc, char** argv)
                              "h264_vfr.mp4", "mjpeg_no_ftyp_25.mov", "mpeg4_aac_15.3gp", "aac_only.m4a"})
         seed("mp4_reader_fuzz", name, readFile(fixtures / name, 16384));
     for (const char* name : {"h264_ac3_piped.mkv", "flac_only.mka", "vp9_10bit_opus_2997.webm", "av1_25_nosound.webm",
-                             "h264_mp3_mkvmerge.mkv", "h264_vfr_mkvmerge.mkv", "vp8_gstreamer_live.mkv"})
+                             "h264_mp3_mkvmerge.mkv", "h264_vfr_mkvmerge.mkv", "vp8_gstreamer_live.mkv",
+                             "h264_vfr_no_default_duration.mkv", "vfw_fourcc_mkvmerge.mkv"})
         seed("matroska_reader_fuzz", name, readFile(fixtures / name, 16384));
     seed("file_check_fuzz", "mp4_named_avi", std::string(1, '\0') + readFile(fixtures / "hevc10_50_nosound.mp4", 8192));
     seed("file_check_fuzz", "webm_named_mpg", std::string(1, '\1') + readFile(fixtures / "av1_25_nosound.webm", 8192));
