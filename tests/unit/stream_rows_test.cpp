@@ -300,17 +300,30 @@ TEST(StreamRowsTest, FilmsOfTwoHoursAreReadByTheirHeadAndTail)
     const std::string wmv = testsupport::readFile(fixture("wmv2_wma_240p25.wmv"));
     const std::string flv = testsupport::readFile(fixture("flv_h264_360p30_aac.flv"));
     const std::string ogv = testsupport::readFile(fixture("ogv_theora_240p25_vorbis.ogv"));
+    // Stuffing before the tables: the first small head holds none of them,
+    // so the reader reads on up to its megabyte.
+    std::string lateTables;
+    for (int i = 0; i < 1600; ++i)
+        lateTables += nullPacket;
+    lateTables += ts;
     const Case cases[] = {
         {"transport stream", readTransportStreamFilm, ts, nullPacket, laterBy(ts, kTwoHours * 90000),
          kTransportStreamAllowance, kTwoHours + 2.0},
+        {"transport stream, tables late", readTransportStreamFilm, lateTables, nullPacket,
+         laterBy(ts, kTwoHours * 90000), kTransportStreamAllowance, kTwoHours + 2.0},
+        // Short enough that the grown head and tail meet: the whole film.
+        {"transport stream, tables late, 0.3 MB", readTransportStreamFilm, lateTables, nullPacket, "",
+         kTransportStreamAllowance, 2.0},
         // The others keep their headers' lengths; what matters is how much is read.
         {"ASF", readAsfFilm, wmv, std::string(1, '\0'), "", kContainerReadAllowance, 2.0},
         {"FLV", readFlvFilm, flv, std::string(1, '\0'), flv.substr(flv.size() - 200), kContainerReadAllowance, 2.0},
         {"Ogg", readOggFilm, ogv, std::string(1, '\0'), ogv, kContainerReadAllowance, 1.96},
     };
-    const std::int64_t size = std::int64_t(3) << 30;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
+        const std::int64_t size = k.tail.empty() && k.reader == readTransportStreamFilm
+                                      ? std::int64_t(k.head.size()) + 188 * 500
+                                      : std::int64_t(3) << 30;
         std::int64_t counted = 0;
         // The filler ends where the tail's packets begin.
         const std::int64_t filled = (size - std::int64_t(k.head.size() + k.tail.size())) /
