@@ -1,6 +1,7 @@
 #include "inspect/stream_containers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "inspect/asf_reader.h"
@@ -83,6 +84,9 @@ void takeHeaderFacts(const HeaderFacts& h, const char* container, ContainerFacts
         facts.audioDialogName = names.dialogName;
     }
     facts.seconds = std::max(h.seconds, 0.0);
+    // The frames, as for Matroska: the running time over the frame duration.
+    if (facts.videoTracks > 0 && facts.fps > 0 && facts.seconds > 0)
+        facts.frames = std::llround(facts.seconds * facts.fps);
 }
 
 } // namespace

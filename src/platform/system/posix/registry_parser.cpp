@@ -1,5 +1,6 @@
 // Parsing Wine's registry text format into the tree of keys.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -114,6 +115,32 @@ std::size_t countLineEnds(std::string_view text)
     for (; i < text.size(); ++i)
         n += text[i] == '\n';
     return n;
+}
+
+// How many of the first bytes of text, in lower case where they are A to Z,
+// equal those of folded, eight at a time (a multiple of eight, or fewer
+// where they differ).
+std::size_t equalLowerAsciiPrefix(std::string_view text, std::string_view folded)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return 0;
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    std::size_t j = 0;
+    while (j + 8 <= text.size() && j + 8 <= folded.size()) {
+        std::uint64_t word = 0;
+        std::uint64_t want = 0;
+        std::memcpy(&word, text.data() + j, 8);
+        std::memcpy(&want, folded.data() + j, 8);
+        // 0x80 in the bytes from 'A' to 'Z', moved to 0x20 to lower them.
+        const std::uint64_t low = word & (kOnes * 0x7F);
+        const std::uint64_t upper = (low + kOnes * (0x80 - 'A')) & ~(low + kOnes * (0x80 - 'Z' - 1)) & ~word &
+                                    (kOnes * 0x80);
+        const std::uint64_t differ = (word | upper >> 2) ^ want;
+        if (differ != 0)
+            return j + static_cast<std::size_t>(std::countr_zero(differ)) / 8;
+        j += 8;
+    }
+    return j;
 }
 
 // In the block of a key that the parse passes over, it reads only the lines
@@ -401,7 +428,7 @@ bool RegistryFile::Parse::plainHeaderOutsideFilter(std::string_view s) const
         return false;
     const std::string_view name = s.substr(1);
     for (const std::string& p : rawKeepPaths_) {
-        std::size_t j = 0;
+        std::size_t j = equalLowerAsciiPrefix(name, p);
         while (j < p.size() && j < name.size()) {
             const char c = name[j];
             if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != p[j])
