@@ -1,13 +1,23 @@
 #!/bin/sh
-# Makes the batch of MPEG films that bench/check_batch_bench reads, with
-# Debian's ffmpeg (installed when missing): 100 PAL DVD program streams of
-# four seconds each (about 3 MB: MPEG-2 video at 6 Mbit/s, MP2 sound), cut
-# from one encoding. They go to build/bench-batch/mpeg (or the given
-# directory's mpeg folder), never into the repository; a full batch already
-# made is kept.
+# Makes the batches of films that the checker's benchmarks read: 1,000 small
+# AVIs (bench/make_batch_avis.py, for bench/wine_batch_figures.py) in
+# build/bench-batch/avi, and the MPEG films that bench/check_batch_bench
+# reads, with Debian's ffmpeg (installed when missing): 100 PAL DVD program
+# streams of four seconds each (about 3 MB: MPEG-2 video at 6 Mbit/s, MP2
+# sound), cut from one encoding, in build/bench-batch/mpeg (or the given
+# directory's avi and mpeg folders), never into the repository; a full
+# batch already made is kept.
 #   bench/make_batch_films.sh [directory]
 set -eu
-out="${1:-$(dirname "$0")/../build/bench-batch}/mpeg"
+batch="${1:-$(dirname "$0")/../build/bench-batch}"
+avis="$batch/avi"
+if [ ! -d "$avis" ] || [ "$(find "$avis" -name 'film*.avi' | wc -l)" -ne 1000 ]; then
+    rm -rf "$avis" "$avis.part"
+    python3 "$(dirname "$0")/make_batch_avis.py" "$avis.part" 1000
+    mv "$avis.part" "$avis"
+fi
+
+out="$batch/mpeg"
 count=100
 if [ -d "$out" ] && [ "$(find "$out" -name 'film*.mpg' | wc -l)" -eq "$count" ]; then
     exit 0

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the 32-bit Windows programs into build-win32/ with MinGW-w64:
 # klippvy.exe, klippvy-check.exe and Codecs.dat beside them. Sets up what is
-# missing first: the i386 architecture, the cross compiler and Wine (which
-# runs the tests). Extra arguments go to CMake (-DKLIPPVY_TESTS=ON, say).
+# missing first: the i386 architecture, the cross compiler, Wine (which
+# runs the tests) and NSIS (which makes the installer). Extra arguments go
+# to CMake (-DKLIPPVY_TESTS=ON, say).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++-mingw-w64-i686 wine wine32 nlohmann-json3-dev libcli11-dev googletest xvfb xauth zip)
+packages=(cmake g++-mingw-w64-i686 wine wine32 nlohmann-json3-dev libcli11-dev googletest xvfb xauth zip nsis)
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 apt_get() {

@@ -5,7 +5,8 @@
 # Wine's own regedit, windows unmanaged so that they close at once under
 # Xvfb. One wine server serves the tests, on a virtual display for the
 # window tests; then the Linux and the Windows checkers are compared on the
-# fixtures, with a driver installed for one of the imported codecs.
+# fixtures, with a driver installed for one of the imported codecs, and
+# the Windows package is made and tried (tools/check_win32_package.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -50,7 +51,5 @@ cp "$system32/comctl32.dll" "$system32/xvidvfw.dll"
 wineserver -k
 tests/win32/compare_checkers.sh "$repo/build/klippvy-check" "$repo/build-win32/klippvy-check.exe" "$repo/tests/fixtures"
 
-# The zip holds the three files.
-(cd build-win32 && cpack -G ZIP >/dev/null)
-listing=$(cd build-win32 && cmake -E tar tf "Klippvy-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' CMakeCache.txt)-win32.zip" | sort | tr '\n' ' ')
-[ "$listing" = "Codecs.dat klippvy-check.exe klippvy.exe " ] || { echo "the zip holds: $listing"; exit 1; }
+# The zip and the installer, installed and removed under Wine.
+tools/check_win32_package.sh "$repo/build/klippvy-check"

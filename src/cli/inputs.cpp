@@ -57,7 +57,7 @@ Inputs filesToCheck(const Options& options)
             return;
         }
         for (std::string& file : platform::filesBeneath(name, [&](const std::string& folder, const std::string& reason) {
-                 writeMessage("Kan inte läsa katalogen \"" + folder + "\": " + reason);
+                 writeMessage("Kan inte läsa \"" + folder + "\": " + reason);
                  in.folderUnread = true;
              }))
             in.files.push_back(std::move(file));

@@ -3,6 +3,7 @@
 // the same codec catalogue; the finished rows go to standard output. With
 // --info the codec dialog's texts for the row's codec go out instead, as
 // "Codec-info..." shows them.
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -14,17 +15,18 @@
 #include "catalogue/codec_catalogue.h"
 #include "catalogue/codec_list.h"
 #include "cli/check_host.h"
+#include "cli/lazy_catalogue.h"
 #include "cli/inputs.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/parallel_check.h"
 #include "cli/progress.h"
+#include "cli/use_noticing_lookup.h"
 #include "info/codec_info_texts.h"
 #include "inspect/file_check.h"
 #include "inspect/film_info.h"
 #include "platform/base/error.h"
 #include "platform/base/file_stream.h"
-#include "platform/base/ini_file.h"
 #include "platform/system/system.h"
 
 namespace {
@@ -81,12 +83,18 @@ bool outputWritten()
 }
 
 // The description of the JSON format where the installation that the
-// program runs from keeps it, or where an installation puts it.
+// program runs from keeps it, or where an installation puts it. Windows
+// keeps it beside the program, as the package does.
 std::string jsonDocument()
 {
-    const std::string beside = platform::executableDirectory() + KLIPPVY_DOCS_FROM_PROGRAMS +
-                               platform::pathSeparator() + "klippvy-check-json.md";
+    const bool windows = platform::pathSeparator() == '\\';
+    const std::string beside =
+        windows ? platform::executableDirectory() + "klippvy-check-json.md"
+                : platform::executableDirectory() + KLIPPVY_DOCS_FROM_PROGRAMS + platform::pathSeparator() +
+                      "klippvy-check-json.md";
     const std::string found = platform::findFileIgnoringCase(beside);
+    if (found.empty() && windows)
+        return "klippvy-check-json.md bredvid programfilen";
     if (found.empty())
         return "share/doc/klippvy/klippvy-check-json.md i\n                        installationen";
     const std::u8string normal = std::filesystem::path(std::u8string(found.begin(), found.end())).lexically_normal().u8string();
@@ -129,26 +137,43 @@ bool tellingErrors(const std::function<void()>& step)
 }
 
 // One file's row on standard output, as text or as the JSON document's next
-// object; false when it could not be written (a closed pipe, a full disc),
-// which ends the batch.
+// object, in one write; false when it could not be written (a closed pipe,
+// a full disc), which ends the batch.
 bool writeRow(bool json, std::size_t i, const FilmRow& row, const TFilmInfo& info, const std::string& error)
 {
     const std::vector<std::string> texts = rowTexts(row);
+    std::string out;
     if (json) {
-        std::cout << (i == 0 ? "\n" : ",\n") << cli::jsonFile(texts, info, error);
+        out = (i == 0 ? "\n" : ",\n") + cli::jsonFile(texts, info, error);
     } else {
         for (std::size_t k = 0; k < texts.size(); ++k)
-            std::cout << (k == 0 ? "" : "\t") << cli::oneLine(texts[k]);
-        std::cout << "\n";
+            out += (k == 0 ? "" : "\t") + cli::oneLine(texts[k]);
+        out += "\n";
     }
+    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
     std::cout.flush();
     return static_cast<bool>(std::cout);
 }
 
+// What the catalogue's build told, where the window would have shown it
+// at its start: before anything of the first file that needed it.
+void writeCatalogueReport(const cli::Options& options, const cli::LazyCatalogue& catalogue,
+                          cli::ProgressLine& progress)
+{
+    cli::LazyCatalogue::Report report;
+    if (!catalogue.takeReport(report))
+        return;
+    progress.erase();
+    for (const auto& [text, caption] : report.notices)
+        cli::writeNotice(text, caption, options.quiet);
+    if (!report.error.empty())
+        cli::writeMessage(report.error);
+}
+
 // The batch on several threads. The rows, messages and errors come out as
 // the one-by-one check gives them, in the same order.
-bool checkInParallel(const cli::Options& options, const std::vector<std::string>& files, const CodecLookup& codecs,
-                     int threads, cli::ProgressLine& progress)
+bool checkInParallel(const cli::Options& options, const std::vector<std::string>& files,
+                     const cli::LazyCatalogue& codecs, int threads, cli::ProgressLine& progress)
 {
     bool allRead = true;
     std::size_t shown = files.size();
@@ -163,6 +188,8 @@ bool checkInParallel(const cli::Options& options, const std::vector<std::string>
     };
     jobs.done = [&](std::size_t i, cli::FileCheck& k) {
         progress.erase();
+        if (k.usedCodecs)
+            writeCatalogueReport(options, codecs, progress);
         for (const auto& [text, caption] : k.messages)
             cli::writeNotice(text, caption, options.quiet);
         if (!k.error.empty()) {
@@ -180,6 +207,10 @@ bool checkInParallel(const cli::Options& options, const std::vector<std::string>
 int main(int argc, char** argv)
 {
     platform::useUtf8CommandLine(argc, argv);
+    // Standard output buffered even where it is a console or a device, and
+    // flushed after each row: unbuffered, the C runtime of Windows writes
+    // it a character at a time, each write with a query of the console.
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     cli::Options options;
     if (auto error = cli::parse(std::vector<std::string>(argv + 1, argv + argc), options))
         return usageError(*error);
@@ -212,35 +243,31 @@ int main(int argc, char** argv)
 
     cli::ProgressLine progress(!options.quiet && cli::progressLineWanted());
 
-    // The catalogue as the window builds it, without the window's stored
-    // settings, which do not concern the checker. An error is told as the
-    // window tells it, and the checker goes on with what was built; the rows
-    // may then lack names, so the status is not one of success.
-    CodecCatalogue catalogue;
+    // The catalogue is built when a film first needs a codec's name; its
+    // errors are told as the window tells them, and the checker goes on with
+    // what was built; the rows may then lack names, so the status is not one
+    // of success. --info needs it, and the drivers' folder, from the start.
+    const cli::LazyCatalogue catalogue(codecList);
     std::string driverFolder;
-    bool listWhole = true;
-    const bool catalogueBuilt = tellingErrors([&] {
-        driverFolder = driverDirectory();
-        const platform::IniFile codecsDat(codecList);
-        if (!codecsDat.problem().empty()) {
-            cli::writeNotice(codecsDat.problem(), "Fel!", options.quiet);
-            listWhole = false;
-        }
-        buildCatalogue(catalogue, codecsDat);
-    });
-    const CatalogueLookup codecs(catalogue);
+    bool allRead = !in.folderUnread && !in.patternUnmatched;
+    if (options.info) {
+        allRead = tellingErrors([&] { driverFolder = driverDirectory(); }) && allRead;
+        (void)catalogue.catalogue();
+        writeCatalogueReport(options, catalogue, progress);
+    }
+    const cli::UseNoticingLookup codecs(catalogue,
+                                        [&] { writeCatalogueReport(options, catalogue, progress); });
     // The codec dialog's texts, carried from film to film as the dialog's
     // labels are.
     CodecInfoTexts dialog;
 
-    bool allRead = !in.folderUnread && !in.patternUnmatched && listWhole && catalogueBuilt;
     int infoWritten = 0;
     if (options.json)
         std::cout << cli::jsonStart();
     // -j 1 and --info check one file after the other.
     const int threads = options.jobs > 0 ? options.jobs : static_cast<int>(platform::usableProcessors());
     const bool parallel = threads > 1 && files.size() > 1 && !options.info;
-    if (parallel && !checkInParallel(options, files, codecs, threads, progress))
+    if (parallel && !checkInParallel(options, files, catalogue, threads, progress))
         allRead = false;
     for (std::size_t i = 0; !parallel && i < files.size(); ++i) {
         FilmRow row;
@@ -264,7 +291,8 @@ int main(int argc, char** argv)
             // What "Codec-info..." shows for the row; without an entry the
             // command itself says "Ingen CODEC-info funnen!". Here that is
             // an error, status 1, with the film and its codec text.
-            const TCodec* entry = entryNamed(catalogue.entries, catalogue.count, row.subItems[1]);
+            const TCodec* entry =
+                entryNamed(catalogue.catalogue().entries, catalogue.catalogue().count, row.subItems[1]);
             if (!entry) {
                 if (error.empty())
                     cli::writeMessage(files[i] + ": Ingen CODEC-info funnen! \"" + row.subItems[1] +
@@ -293,5 +321,5 @@ int main(int argc, char** argv)
 
     if (!outputWritten())
         return 1;
-    return allRead ? 0 : 1;
+    return allRead && catalogue.whole() ? 0 : 1;
 }

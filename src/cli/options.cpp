@@ -7,6 +7,14 @@ namespace {
 
 constexpr int kMostJobs = 1024;
 
+// Windows programs also take /? for their help, and theirs speaks of
+// Windows.
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
 // A flag sets a truth of its own; an option takes a value (truth: null).
 struct Flag {
     char shortName;       // 0: none
@@ -74,7 +82,9 @@ std::optional<std::string> parse(const std::vector<std::string>& arguments, Opti
     bool onlyFiles = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
-        if (onlyFiles || a.size() < 2 || a[0] != '-') {
+        if (kWindows && !onlyFiles && a == "/?") {
+            out.help = true;
+        } else if (onlyFiles || a.size() < 2 || a[0] != '-') {
             out.sources.push_back({a, false});
         } else if (a == "--") {
             onlyFiles = true;
@@ -157,8 +167,9 @@ std::string helpText(const std::string& jsonDocument)
            "                        standard input); raderna får sluta med CR LF, och\n"
            "                        listan får vara UTF-8 med eller utan BOM eller\n"
            "                        UTF-16 med BOM, som Windows skriver listor\n"
-           "  -0, --null            namnen i listan åtskiljs av NUL-tecken, som\n"
-           "                        find -print0 skriver dem\n"
+           + std::string(kWindows ? "  -0, --null            namnen i listan åtskiljs av NUL-tecken\n"
+                                  : "  -0, --null            namnen i listan åtskiljs av NUL-tecken, som\n"
+                                    "                        find -print0 skriver dem\n") +
            "  -j, --jobs N          kontrollera N filer i taget (standard: en per\n"
            "                        processor); raderna kommer ändå i given ordning\n"
            "      --no-length       räkna inte bilderna i MPEG-filer: sökningen slutar\n"
@@ -172,14 +183,18 @@ std::string helpText(const std::string& jsonDocument)
            "      --codecs FIL      läs codec-listan FIL i stället för Codecs.dat\n"
            "  -q, --quiet           inga meddelanden och ingen förloppsrad, bara fel\n"
            "      --version         visa programmets version och avsluta\n"
-           "  -h, --help            visa den här hjälpen och avsluta\n"
+           + (kWindows ? "  -h, --help, /?        visa den här hjälpen och avsluta\n"
+                       : "  -h, --help            visa den här hjälpen och avsluta\n") +
            "\n"
            "Meddelanden och fel skrivs på standard error, varje rad inledd med\n"
            "\"klippvy-check:\". En fil som inte kan läsas får sin rad med \"Kan inte läsas\"\n"
-           "som CODEC/format. På en terminal visar en lång MPEG-sökning hur långt den\n"
-           "kommit (inte med TERM=dumb). Bildfrekvenser skrivs med språkinställningens\n"
-           "decimaltecken (LC_ALL=C ger punkt). Codecs.dat söks bredvid programfilen och\n"
-           "sedan i ../share/klippvy/ från den.\n"
+           + (kWindows ? "som CODEC/format. I ett konsolfönster visar en lång MPEG-sökning hur långt\n"
+                         "den kommit. Bildfrekvenser skrivs med decimaltecknet i Windows\n"
+                         "regioninställningar. Codecs.dat läses bredvid programfilen.\n"
+                       : "som CODEC/format. På en terminal visar en lång MPEG-sökning hur långt den\n"
+                         "kommit (inte med TERM=dumb). Bildfrekvenser skrivs med språkinställningens\n"
+                         "decimaltecken (LC_ALL=C ger punkt). Codecs.dat söks bredvid programfilen och\n"
+                         "sedan i ../share/klippvy/ från den.\n") +
            "\n"
            "Slutstatus: 0 när alla filer kunde läsas, 1 när någon inte kunde läsas,\n"
            "codec-katalogen inte kunde byggas hel, utdata inte kunde skrivas eller\n"

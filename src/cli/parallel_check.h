@@ -21,6 +21,7 @@ struct FileCheck {
     // What the window would have shown in boxes during the check: text and
     // caption, in order.
     std::vector<std::pair<std::string, std::string>> messages;
+    bool usedCodecs = false; // the check asked the lookup for a codec's name
 };
 
 struct ParallelJobs {

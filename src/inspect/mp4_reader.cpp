@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <string>
 #include <vector>
@@ -31,7 +32,11 @@ constexpr std::size_t kMaxSmallBox = 64 * 1024; // a box read whole
 constexpr std::uint32_t kMaxEdits = 256;
 // What the fragments' walk leaves of the allowance for the last fragment's
 // sample durations.
-constexpr std::int64_t kFragmentReserve = 64 * 1024;
+constexpr std::int64_t kFragmentReserve = 192 * 1024;
+// The file's end searched for the last fragment when the walk stops short.
+constexpr std::size_t kFragmentTail = 64 * 1024;
+// Fragments walked from the first; a film of more is read at its end.
+constexpr int kMaxWalkedFragments = 64;
 
 struct Box {
     Type type = 0;
@@ -210,6 +215,8 @@ struct Movie {
     std::uint64_t fragmentDuration = 0; // "mehd"
     std::vector<Track> tracks;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> trackDefaults; // "trex": track and sample duration
+    bool fragmentsCounted = true; // every fragment walked, so the samples are the film's
+    bool fragmentEndKnown = true; // the last fragment was read
 };
 
 // Version-dependent fields of a full box's body: (v0 width, v1 width).
@@ -465,7 +472,7 @@ void readTraf(BoundedReader& file, const Box& traf, Movie& movie)
 
 // The end of the track's last run with per-sample durations: its start and
 // the sum of its samples' durations.
-void readLastRun(BoundedReader& file, Movie& movie, Track& t, std::int64_t fileSize)
+void readLastRun(BoundedReader& file, Track& t, std::int64_t fileSize)
 {
     if (t.lastTrun < 0)
         return;
@@ -484,7 +491,79 @@ void readLastRun(BoundedReader& file, Movie& movie, Track& t, std::int64_t fileS
     for (std::size_t i = 0; i < count && head + (i + 1) * fields <= body.size(); ++i)
         sum += bigEndian32(&body[head + i * fields]);
     t.fragmentEnd = std::max(t.fragmentEnd, t.lastTrunStart + sum);
-    (void)movie;
+}
+
+void readMoof(BoundedReader& file, const Box& moof, Movie& movie)
+{
+    forEachChild(file, moof.body, moof.end, [&](const Box& b) {
+        if (b.type == boxType("traf"))
+            readTraf(file, b, movie);
+        return true;
+    });
+}
+
+// Walks the top-level boxes from `pos`, reading the fragments, until the
+// file ends (true) or the walk's fragments or allowance run out (false).
+bool walkFragments(BoundedReader& file, std::int64_t pos, Movie& movie)
+{
+    Box box;
+    for (int n = 0; n < kMaxWalkedFragments * 2 + 16; ++n, pos = box.end) {
+        if (pos >= file.size())
+            return true;
+        if (!readBox(file, pos, file.size(), box))
+            return false;
+        if (box.type == boxType("moof")) {
+            if (file.allowanceLeft() < kFragmentReserve)
+                return false;
+            readMoof(file, box, movie);
+        }
+    }
+    return false;
+}
+
+// Where the last fragments begin: the last entry of the fragment random
+// access box at the file's end ("mfra", found through its "mfro"), else the
+// last "moof" followed by its "mfhd" among the file's last bytes; -1 when
+// neither is there.
+std::int64_t lastFragments(BoundedReader& file)
+{
+    const std::int64_t size = file.size();
+    std::array<std::uint8_t, 16> mfro{};
+    if (size >= 16 && file.read(size - 16, mfro.data(), 16) == 16 && std::memcmp(&mfro[4], "mfro", 4) == 0) {
+        const std::uint32_t mfraSize = bigEndian32(&mfro[12]);
+        Box mfra;
+        std::int64_t last = -1;
+        if (mfraSize >= 16 && mfraSize <= size && readBox(file, size - mfraSize, size, mfra) && mfra.type == boxType("mfra"))
+            forEachChild(file, mfra.body, mfra.end, [&](const Box& b) {
+                if (b.type != boxType("tfra"))
+                    return true;
+                std::array<std::uint8_t, 16> h{};
+                if (b.end - b.body < 16 || file.read(b.body, h.data(), 16) != 16)
+                    return true;
+                const bool v1 = h[0] == 1;
+                const std::uint32_t sizes = bigEndian32(&h[8]);
+                const std::uint32_t count = bigEndian32(&h[12]);
+                const std::int64_t entry = (v1 ? 16 : 8) + ((sizes >> 4) & 3) + ((sizes >> 2) & 3) + (sizes & 3) + 3;
+                const std::int64_t at = b.body + 16 + (std::int64_t(count) - 1) * entry;
+                std::array<std::uint8_t, 16> e{};
+                if (count == 0 || at + entry > b.end || file.read(at, e.data(), 16) < (v1 ? 16u : 8u))
+                    return true;
+                const std::uint64_t offset = v1 ? bigEndian64(&e[8]) : bigEndian32(&e[4]);
+                if (offset < static_cast<std::uint64_t>(size))
+                    last = std::max(last, static_cast<std::int64_t>(offset));
+                return true;
+            });
+        if (last >= 0)
+            return last;
+    }
+    const std::int64_t tailStart = std::max<std::int64_t>(0, size - static_cast<std::int64_t>(kFragmentTail));
+    std::vector<std::uint8_t> tail;
+    if (!file.readExactly(tailStart, static_cast<std::size_t>(size - tailStart), tail))
+        return -1;
+    for (std::size_t i = tail.size() >= 16 ? tail.size() - 16 : 0; i >= 4; --i)
+        if (std::memcmp(&tail[i], "moof", 4) == 0 && std::memcmp(&tail[i + 8], "mfhd", 4) == 0)
+            return tailStart + static_cast<std::int64_t>(i) - 4;
+    return -1;
 }
 
 const std::array kFilmBrands{
@@ -533,7 +612,7 @@ double trackSeconds(const Movie& movie, const Track& t)
     if (t.hasEdits && movie.timescale > 0 && t.editDuration > 0)
         return seconds(t.editDuration, movie.timescale);
     const double media = seconds(t.mediaDuration, t.timescale);
-    return std::max(media, seconds(t.fragmentEnd, t.timescale));
+    return movie.fragmentEndKnown ? std::max(media, seconds(t.fragmentEnd, t.timescale)) : media;
 }
 
 } // namespace
@@ -562,16 +641,14 @@ bool readMp4(BoundedReader& file, ContainerFacts& facts)
                 return false;
         } else if (box.type == boxType("moov") && !movie.found) {
             readMoov(file, box, movie);
-            if (!movie.fragmented)
-                break;
-        } else if (box.type == boxType("moof") && movie.found) {
-            if (file.allowanceLeft() < kFragmentReserve)
-                break;
-            forEachChild(file, box.body, box.end, [&](const Box& b) {
-                if (b.type == boxType("traf"))
-                    readTraf(file, b, movie);
-                return true;
-            });
+            if (movie.fragmented && !walkFragments(file, box.end, movie)) {
+                // Too many fragments to walk: the last ones give the running
+                // time, and the samples are not all counted.
+                movie.fragmentsCounted = false;
+                const std::int64_t last = lastFragments(file);
+                movie.fragmentEndKnown = last > box.end && walkFragments(file, last, movie);
+            }
+            break;
         }
     }
     if (!movie.found)
@@ -584,7 +661,7 @@ bool readMp4(BoundedReader& file, ContainerFacts& facts)
     for (Track& t : movie.tracks) {
         if (!t.hasEntry)
             continue;
-        readLastRun(file, movie, t, file.size());
+        readLastRun(file, t, file.size());
         if (t.handler == boxType("vide")) {
             ++videoTracks;
             if (!video)
@@ -617,7 +694,7 @@ bool readMp4(BoundedReader& file, ContainerFacts& facts)
     // The running time: the movie header's, else the fragments' (declared,
     // else walked), else the longest track's.
     double length = 0.0;
-    const bool movieDurationKnown = movie.duration > 0 && movie.duration != 0xFFFFFFFFu &&
+    const bool movieDurationKnown = movie.timescale > 0 && movie.duration > 0 && movie.duration != 0xFFFFFFFFu &&
                                     movie.duration != ~std::uint64_t{0};
     if (movieDurationKnown)
         length = seconds(movie.duration, movie.timescale);
@@ -630,14 +707,19 @@ bool readMp4(BoundedReader& file, ContainerFacts& facts)
 
     if (video && video->timescale > 0) {
         const std::uint64_t samples = video->sampleCount + video->fragmentSamples;
-        facts.frames = static_cast<std::int64_t>(std::min<std::uint64_t>(samples, INT64_MAX));
+        if (movie.fragmentsCounted)
+            facts.frames = static_cast<std::int64_t>(std::min<std::uint64_t>(samples, INT64_MAX));
+        else if (video->fragmentDelta > 0)
+            // Too many fragments to count: the running time at the nominal rate.
+            facts.frames = static_cast<std::int64_t>(
+                std::min(seconds(video->fragmentEnd, video->timescale) * video->timescale / video->fragmentDelta + 0.5, 9e18));
         const double mediaSeconds =
             std::max(seconds(video->mediaDuration, video->timescale), seconds(video->fragmentEnd, video->timescale));
         if (video->fragmentSamples == 0 && video->sttsEntries == 1 && video->firstDelta > 0)
             facts.fps = static_cast<double>(video->timescale) / video->firstDelta;
         else if (video->sampleCount == 0 && video->fragmentSamples > 0 && video->fragmentDelta > 0)
             facts.fps = static_cast<double>(video->timescale) / video->fragmentDelta;
-        else if (samples > 0 && mediaSeconds > 0)
+        else if (movie.fragmentsCounted && samples > 0 && mediaSeconds > 0)
             facts.fps = static_cast<double>(samples) / mediaSeconds;
     }
     return true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/error.h"
 #include "platform/front/application.h"
 #include "platform/front/events.h"
 #include "platform/system/folder_files.h"
@@ -51,11 +52,33 @@ void TAviForm::ppna1Click()
     checkFiles(files);
 }
 
+namespace {
+
+// Up to ten of the messages, one per line, and how many more there are.
+std::string unreadFoldersText(const std::vector<std::string>& unread)
+{
+    constexpr std::size_t kShown = 10;
+    std::string text;
+    for (std::size_t k = 0; k < unread.size() && k < kShown; ++k)
+        text += (k == 0 ? "" : "\r\n") + unread[k];
+    if (unread.size() > kShown)
+        text += "\r\n(och " + std::to_string(unread.size() - kShown) + " till)";
+    return text;
+}
+
+} // namespace
+
 void TAviForm::takeFiles(const std::vector<std::string>& names)
 {
     if (Stangd())
         return;
-    std::vector<std::string> files = platform::filesForNames(names);
+    std::vector<std::string> unread;
+    std::vector<std::string> files = platform::filesForNames(names, &unread);
+    // What could not be read beneath the folders is told once for the
+    // names, through the error display; the files that were found are
+    // checked all the same.
+    if (!unread.empty())
+        platform::Application::showError(platform::Error(unreadFoldersText(unread)));
     if (files.empty())
         return;
     // A batch that runs takes them when it has ended.

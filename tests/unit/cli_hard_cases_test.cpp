@@ -18,6 +18,7 @@
 
 #include "app_fixture.h"
 #include "avi_builder.h"
+#include "deep_tree.h"
 
 namespace {
 
@@ -124,6 +125,20 @@ TEST_F(CliHardCasesTest, ThreadsThatCannotBeStartedLeaveTheBatchToTheOthers)
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.out, rows);
     }
+}
+
+// A tree deeper than a path can be is walked whole: the deepest film gets
+// its row, which says why it cannot be opened, and the status is 1.
+TEST_F(CliHardCasesTest, RecursiveWalkOfATreeDeeperThanAPathLosesNoFilm)
+{
+    const std::string top = dir().file("djup");
+    const DeepTree tree(top);
+    ASSERT_TRUE(tree.ok());
+    const std::string shallow = write("djup/ytlig.mp3", "ID3\x03");
+    const Outcome r = run("-r -j 1 " + quoted(top));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, tree.deepest() + "\t\tKan inte läsas\t\t\t\t\n" + shallow + "\t4 bytes\tMP3-ljud\t\t\t\t\n");
+    EXPECT_EQ(r.err, "klippvy-check: Kan inte öppna filen \"" + tree.deepest() + "\": namnet är för långt\n");
 }
 
 // Damaged AVI headers and every seed of the readers' fuzz corpora give

@@ -110,6 +110,7 @@ const ExpectedRow kFixtureRows[] = {
     {"h264_mp3_mkvmerge.mkv", "H.264 / MPEG-4 AVC", "128 X 96", "00:00:02", "23.976", "Ja", "Matroska", "MPEG Layer 3", 49},
     {"h264_vfr_mkvmerge.mkv", "H.264 / MPEG-4 AVC", "96 X 64", "00:00:01", "25.000", "Nej", "Matroska", "", 38},
     {"h264_vfr_no_default_duration.mkv", "H.264 / MPEG-4 AVC", "96 X 64", "00:00:02", "19.831", "Nej", "Matroska", "", 40},
+    {"vfw_fourcc_mkvmerge.mkv", "FFmpeg MPEG-4", "64 X 48", "00:00:01", "25.000", "Ja", "Matroska", "MPEG Layer 3", 26},
     {"vp8_gstreamer_live.mkv", "On2 VP8", "96 X 64", "00:00:02", "25.000", "Nej", "Matroska", "", 50},
 };
 
@@ -328,6 +329,99 @@ TEST(ContainerReadersTest, HostileBoxesAndElementsAreReadWithinTheAllowance)
         EXPECT_FALSE(run.read);
         EXPECT_LE(run.bytes, kContainerReadAllowance);
     }
+}
+
+std::string be64(std::uint64_t v)
+{
+    return be32(static_cast<std::uint32_t>(v >> 32)) + be32(static_cast<std::uint32_t>(v));
+}
+
+// A fragmented film of more fragments than the walk may read: one picture
+// of a second each, their decode times rising. The running time comes from
+// the last fragment, found at the file's end, and the frames from it at the
+// nominal rate, as they are not all counted.
+TEST(ContainerReadersTest, AFilmOfMoreFragmentsThanTheWalkReadsHasTheLengthOfItsLastFragment)
+{
+    const std::string full = std::string(4, '\0'); // version and flags
+    const std::string entry = be32(86) + "avc1" + std::string(24, '\0') + std::string("\0\x60\0\x40", 4) + std::string(50, '\0');
+    const std::string trak = box(
+        "trak", box("tkhd", full + be32(0) + be32(0) + be32(1) + std::string(68, '\0')) +
+                    box("mdia", box("mdhd", full + be32(0) + be32(0) + be32(1000) + be32(0) + be32(0)) +
+                                    box("hdlr", full + be32(0) + "vide" + std::string(12, '\0')) +
+                                    box("minf", box("stbl", box("stsd", full + be32(1) + entry) +
+                                                                box("stts", full + be32(0)) +
+                                                                box("stsz", full + be32(0) + be32(0))))));
+    const std::string moov =
+        box("moov", box("mvhd", full + be32(0) + be32(0) + be32(1000) + be32(0) + std::string(80, '\0')) + trak +
+                        box("mvex", box("trex", full + be32(1) + be32(1) + be32(1000) + be32(0) + be32(0))));
+    const std::string prefix = kFtyp + moov;
+    // tfhd: track 1, default duration 1000; tfdt version 1, the time patched in.
+    const std::string unit = box("moof", box("mfhd", full + be32(1)) +
+                                             box("traf", box("tfhd", std::string("\0\0\0\x08", 4) + be32(1) + be32(1000)) +
+                                                             box("tfdt", std::string("\1\0\0\0", 4) + be64(0)) +
+                                                             box("trun", full + be32(1)))) +
+                             box("mdat", std::string(8, '\x55'));
+    const std::size_t timeAt = unit.find("tfdt") + 8;
+    constexpr std::int64_t kFragments = 200000;
+    const std::int64_t unitsEnd = std::int64_t(prefix.size()) + kFragments * std::int64_t(unit.size());
+    // Either the fragments end the file (the last is found among its last
+    // bytes), or a last fragment with 100 KB of media follows, which only
+    // the fragment random access box at the end points to.
+    std::string lastFragment = unit.substr(0, unit.find("mdat") - 4) + box("mdat", std::string(100000, '\x55'));
+    lastFragment.replace(timeAt, 8, be64(std::uint64_t(kFragments) * 1000));
+    const std::string tfra = box("tfra", std::string("\1\0\0\0", 4) + be32(1) + be32(0) + be32(1) +
+                                             be64(std::uint64_t(kFragments) * 1000) + be64(std::uint64_t(unitsEnd)) +
+                                             std::string("\1\1\1", 3));
+    const std::string mfra = box("mfra", tfra + box("mfro", std::string(4, '\0') + be32(static_cast<std::uint32_t>(8 + tfra.size() + 16))));
+    for (const std::string& suffix : {std::string(), lastFragment + mfra}) {
+        SCOPED_TRACE(suffix.empty() ? "without a random access box" : "with a random access box");
+        const std::int64_t fragments = kFragments + (suffix.empty() ? 0 : 1);
+        const auto byteAt = [&](std::int64_t at) -> std::uint8_t {
+            if (at < std::int64_t(prefix.size()))
+                return static_cast<std::uint8_t>(prefix[static_cast<std::size_t>(at)]);
+            if (at >= unitsEnd)
+                return static_cast<std::uint8_t>(suffix[static_cast<std::size_t>(at - unitsEnd)]);
+            const std::int64_t k = (at - std::int64_t(prefix.size())) / std::int64_t(unit.size());
+            const auto offset = static_cast<std::size_t>((at - std::int64_t(prefix.size())) % std::int64_t(unit.size()));
+            if (offset >= timeAt && offset < timeAt + 8)
+                return static_cast<std::uint8_t>(be64(static_cast<std::uint64_t>(k) * 1000)[offset - timeAt]);
+            return static_cast<std::uint8_t>(unit[offset]);
+        };
+        const ReaderRun run = runReader(readMp4, unitsEnd + std::int64_t(suffix.size()), byteAt);
+        ASSERT_TRUE(run.read);
+        EXPECT_LE(run.bytes, kContainerReadAllowance);
+        EXPECT_DOUBLE_EQ(run.facts.seconds, double(fragments));
+        EXPECT_DOUBLE_EQ(run.facts.fps, 1.0);
+        EXPECT_EQ(run.facts.frames, fragments);
+        EXPECT_EQ((std::pair{run.facts.width, run.facts.height}), (std::pair{96, 64}));
+    }
+}
+
+// An EBML element with an 8-byte size.
+std::string element(const std::string& id, const std::string& body)
+{
+    return id + "\x01"s + be64(body.size()).substr(1) + body;
+}
+
+// A Matroska audio track of the Windows audio compression manager names its
+// codec by the WAVEFORMATEX tag of its private data, as an AVI's sound is.
+TEST(ContainerReadersTest, AnAudioTrackOfTheCompressionManagerIsNamedByItsFormatTag)
+{
+    const std::string film =
+        element("\x1A\x45\xDF\xA3", element("\x42\x82", "matroska")) +
+        element("\x18\x53\x80\x67",
+                element("\x15\x49\xA9\x66", element("\x2A\xD7\xB1", "\x0F\x42\x40"s) +
+                                                 element("\x44\x89", be64(0x40A7700000000000))) + // 3000.0
+                    element("\x16\x54\xAE\x6B",
+                            element("\xAE", element("\xD7", "\x01"s) + element("\x83", "\x02"s) +
+                                                element("\x86", "A_MS/ACM") +
+                                                element("\x63\xA2", "\x55\x00\x01\x00"s + std::string(14, '\0')))));
+    const ReaderRun run = runReader(readMatroska, std::int64_t(film.size()), prefixThenRepeat(film, std::string(1, '\0')));
+    ASSERT_TRUE(run.read);
+    EXPECT_EQ(run.facts.audioShortName, "MP3");
+    EXPECT_EQ(run.facts.audioDialogName, "MPEG Layer 3");
+    EXPECT_DOUBLE_EQ(run.facts.seconds, 3.0);
+    EXPECT_EQ(run.facts.videoTracks, 0);
 }
 
 TEST(ContainerReadersTest, SignaturesAreTheFirstBoxTypesAndTheEbmlHeader)

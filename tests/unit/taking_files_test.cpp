@@ -3,11 +3,17 @@
 // chosen in "&Kontrollera fil(er)...", after the batch that runs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 
 #include "app_fixture.h"
+#include "deep_tree.h"
 #include "platform/system/folder_files.h"
 
 namespace headless = platform::headless;
@@ -65,6 +71,44 @@ TEST_F(TakingFilesTest, AFolderGivesTheRegularFilesBeneathItInNameOrder)
     EXPECT_EQ(platform::filesForNames({"b.avi", "saknas.avi", ""}),
               (std::vector<std::string>{folder + "/b.avi", folder + "/saknas.avi"}));
     std::filesystem::current_path(cwd);
+}
+
+// Depth loses no file: the deepest is found, and its check says why it
+// cannot be opened. A folder that cannot be entered (here: no descriptor
+// left for it) is told once for the drop, and the films found are checked.
+TEST_F(TakingFilesTest, ADeepTreeLosesNothingAndWhatCannotBeReadIsToldOnce)
+{
+    const std::string top = dir().file("djup");
+    const DeepTree tree(top);
+    ASSERT_TRUE(tree.ok());
+    const std::string shallow = write("djup/ytlig.mp3", "ID3\x03");
+    std::vector<std::string> unread;
+    EXPECT_EQ(platform::filesForNames({top}, &unread), (std::vector<std::string>{tree.deepest(), shallow}));
+    EXPECT_EQ(unread, std::vector<std::string>{});
+
+    makeForm();
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    // Three descriptors left: new ones take the lowest free numbers, and
+    // none at or above the limit.
+    int free = 0;
+    int limit = 0;
+    for (; free < 4; ++limit)
+        if (::fcntl(limit, F_GETFD) == -1)
+            ++free;
+    rlimit tight = before;
+    tight.rlim_cur = static_cast<rlim_t>(limit - 1);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    form_->FilmLista.userDropFiles({top});
+    ::setrlimit(RLIMIT_NOFILE, &before);
+
+    const Outcome o = outcome();
+    ASSERT_EQ(o.messages.size(), 1u) << (o.messages.size() > 1 ? o.messages[1] : "");
+    EXPECT_NE(o.messages[0].find(": Kan inte läsa \"" + top + "/"), std::string::npos) << o.messages[0];
+    EXPECT_TRUE(o.messages[0].ends_with("\": för många öppna filer")) << o.messages[0];
+    ASSERT_EQ(o.rows.size(), 1u);
+    EXPECT_EQ(o.rows[0][0], shallow);
+    EXPECT_EQ(o.rows[0][2], "MP3-ljud");
 }
 
 TEST_F(TakingFilesTest, ADropIsCheckedAsTheMenuCommandChecksTheSameFiles)

@@ -706,6 +706,91 @@ TEST_F(WineRegistryTest, ValueContinuedOntoABracketLineMakesNoKey)
         EXPECT_EQ(platform::posix::RegistryFile::lastPieceEnd(c.text), c.end) << c.text;
 }
 
+// The limited read judges most key names on their raw text and passes over
+// the lines of the keys it does not keep. Whatever the form of a name or a
+// block, it keeps what the whole reading has at or under the subtree, with
+// the same values, and reports the same broken headers at the same lines.
+TEST(WineRegistryLimitedRead, KeepsWhatTheWholeReadingHasUnderTheSubtree)
+{
+    using platform::posix::RegistryFile;
+    const std::string link = "#link\n\"SymbolicLinkValue\"=hex(6):5c,00,41,00\n";
+    const struct {
+        const char* what;
+        std::string body;
+        std::vector<std::string> kept;   // stated keys the limited read must have
+        std::size_t passedOverFaults = 0; // broken lines within keys it does not keep
+    } cases[] = {
+        {"plain and in other case", "[Software\\\\Kanalgrus\\\\Klippvu\\\\A] 1\n\"v\"=\"x\"\n"
+                                    "[SOFTWARE\\\\KANALGRUS\\\\KLIPPVU\\\\B] 1\n@=dword:00000001\n", {"Software\\Kanalgrus\\Klippvu\\A", "Software\\Kanalgrus\\Klippvu\\B"}},
+        {"escapes that make a separator or a letter",
+         "[Software\\\\Kanalgrus\\x5cKlippvu\\\\C] 1\n\"v\"=\"c\"\n[Software\\\\Kanalgrus\\\\\\x4blippvu\\\\D] 1\n\"v\"=\"d\"\n",
+         {"Software\\Kanalgrus\\Klippvu\\C", "Software\\Kanalgrus\\Klippvu\\D"}},
+        {"empty components", "[\\\\Software\\\\\\\\Kanalgrus\\\\Klippvu\\\\E\\\\] 1\n\"v\"=\"e\"\n",
+         {"Software\\Kanalgrus\\Klippvu\\E"}},
+        {"a longer name, an ancestor, a name beyond ASCII",
+         "[Software\\\\Kanalgrus\\\\Klippvux] 1\n\"v\"=\"no\"\n[Software\\\\Kanalgrus] 1\n\"w\"=\"no\"\n"
+         "[Softw\xC3\xA4re\\\\Kanalgrus] 1\n[Software\\\\Kanalgrus\\\\Klippvu\\\\\xC3\x85] 1\n\"v\"=\"\xC3\xA5\"\n",
+         {"Software\\Kanalgrus\\Klippvu\\\xC3\x85"}},
+        {"broken headers among passed-over keys",
+         "[Software\\\\Other] 1\n\"v\"=\"x\"\n[Software\\\\Escaped\\] 1\n[Software\\\\Broken 1\n\"v\"=\"lost\"\n[Software\\\\Kanalgrus\\\\Klippvu\\\\F\n"
+         "[Software\\\\Kanalgrus\\\\Klippvu\\\\G] 1\n\"v\"=\"g\"\n", {"Software\\Kanalgrus\\Klippvu\\G"}},
+        {"blanks before a header, a link within a block",
+         "[Software\\\\Other] 1\n\"a\"=\"b\"\n" + link + "\n   [Software\\\\Kanalgrus\\\\Klippvu\\\\H] 1\n\"v\"=\"h\"\n",
+         {"Software\\Other", "Software\\Kanalgrus\\Klippvu\\H"}},
+        {"lines ending in a backslash before a header",
+         "[Software\\\\Other] 1\n\"s\"=\"abc\" \\\n[Software\\\\Kanalgrus\\\\Klippvu\\\\I] 1\n\"v\"=\"i\"\n"
+         "[Software\\\\Other2] 1\n\"h\"=hex:01,\\\n  02,\\\n[Software\\\\Kanalgrus\\\\Klippvu\\\\Fake] 1\n"
+         "[Software\\\\Kanalgrus\\\\Klippvu\\\\J] 1\n", {"Software\\Kanalgrus\\Klippvu\\I", "Software\\Kanalgrus\\Klippvu\\J"}, 2},
+    };
+    const std::string subtree = "\\Software\\Kanalgrus\\Klippvu";
+    const std::string folded = platform::posix::foldRegistryName(platform::posix::normalizeRegistryPath(subtree));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Filler that the read passes over, then the case, in two pieces.
+        std::string filler;
+        for (int i = 0; i < 200; ++i)
+            filler += "[Software\\\\Classes\\\\Key" + std::to_string(i) + "] 1\n#time=1\n\"v\"=\"x\"\n\n";
+        const std::string text = kHeader + filler + c.body;
+        const RegistryFile whole = RegistryFile::parse(text, "x.reg", RegistryFile::Parsing::Tolerant);
+        const std::vector<std::string> pieces{kHeader + filler, c.body};
+        std::size_t next = 0;
+        const RegistryFile limited = RegistryFile::parseSubtrees(
+            [&](std::string& piece) { return next < pieces.size() && !(piece = pieces[next++]).empty(); }, "x.reg",
+            {subtree});
+
+        for (const std::string& path : c.kept) {
+            const std::int32_t k = limited.find(path);
+            ASSERT_GE(k, 0) << path;
+            EXPECT_TRUE(limited.key(k).stated) << path;
+        }
+        // Every stated key of the whole reading under the subtree, with its
+        // values; none beyond it but links.
+        std::vector<std::pair<std::int32_t, std::string>> todo{{0, ""}};
+        while (!todo.empty()) {
+            const auto [k, path] = todo.back();
+            todo.pop_back();
+            const auto& key = whole.key(k);
+            const std::string name = platform::posix::foldRegistryName(path);
+            const bool under = name == folded || name.starts_with(folded + "\\");
+            const std::int32_t mine = limited.find(path);
+            if (key.stated && under) {
+                ASSERT_GE(mine, 0) << path;
+                ASSERT_EQ(limited.key(mine).values.size(), key.values.size()) << path;
+                for (std::size_t v = 0; v < key.values.size(); ++v)
+                    EXPECT_EQ(limited.key(mine).values[v].data, key.values[v].data) << path;
+            } else if (k != 0 && mine >= 0 && limited.key(mine).stated) {
+                EXPECT_TRUE(under || key.link) << path << " is kept";
+            }
+            for (const std::int32_t child : key.children)
+                todo.push_back({child, path.empty() ? whole.key(child).name : path + "\\" + whole.key(child).name});
+        }
+        EXPECT_EQ(limited.skippedLines() + c.passedOverFaults, whole.skippedLines());
+        if (c.passedOverFaults == 0) {
+            EXPECT_EQ(limited.problem(), whole.problem());
+        }
+    }
+}
+
 // The registry and the system directory find the prefix and the settings
 // the same way: trailing separators dropped, HOME and then ~/.config.
 TEST(WinePrefixLookup, OneLookupForPrefixHomeAndSettings)

@@ -469,6 +469,15 @@ TEST(ProgramStart, KlippvyExeTakesNamesOfAnyScriptAndExpandsPatterns)
     ASSERT_TRUE(::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                  &process));
     ::CloseHandle(process.hThread);
+    // A program left waiting by a failed expectation is ended.
+    struct Ender {
+        HANDLE process;
+        ~Ender()
+        {
+            ::TerminateProcess(process, 1);
+            ::CloseHandle(process);
+        }
+    } ender{process.hProcess};
     const auto boxes = answerBoxes(process.dwProcessId, 4);
     ASSERT_EQ(boxes.size(), 4u);
     EXPECT_EQ(boxes[0].caption, "Fel!");
@@ -486,8 +495,6 @@ TEST(ProgramStart, KlippvyExeTakesNamesOfAnyScriptAndExpandsPatterns)
     ASSERT_NE(window, nullptr);
     ::PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
-    ::TerminateProcess(process.hProcess, 1);
-    ::CloseHandle(process.hProcess);
     win32test::removeSettingsKeys();
 }
 

@@ -14,8 +14,11 @@ bool isDirectory(const std::string& path);
 // in the order of their names' bytes, a subfolder's files where its name
 // falls. Links to regular files count as files; links to folders are not
 // followed (no loops), and devices, pipes, sockets and dangling links are
-// passed over. A folder that cannot be read is reported to onError with its
-// path and the Swedish reason, and the walk goes on.
+// passed over. A folder or an entry that cannot be read or looked at is
+// reported to onError with its path and the Swedish reason, and the walk
+// goes on; only an entry gone since its folder was listed is passed over in
+// silence. On POSIX systems the walk goes from folder to open folder, so a
+// tree deeper than a path can be is walked whole.
 std::vector<std::string> filesBeneath(const std::string& folder,
                                       const std::function<void(const std::string& path, const std::string& reason)>& onError);
 

@@ -49,7 +49,7 @@ std::string absolute(const std::string& name)
 
 } // namespace
 
-std::vector<std::string> filesForNames(const std::vector<std::string>& names)
+std::vector<std::string> filesForNames(const std::vector<std::string>& names, std::vector<std::string>* unread)
 {
     std::vector<std::string> out;
     for (const std::string& name : names) {
@@ -61,7 +61,11 @@ std::vector<std::string> filesForNames(const std::vector<std::string>& names)
             continue;
         }
         // A folder that cannot be read gives what could be read of it.
-        for (std::string& file : filesBeneath(path, [](const std::string&, const std::string&) {}))
+        const auto onError = [unread](const std::string& where, const std::string& reason) {
+            if (unread)
+                unread->push_back("Kan inte läsa \"" + where + "\": " + reason);
+        };
+        for (std::string& file : filesBeneath(path, onError))
             out.push_back(std::move(file));
     }
     return out;

@@ -10,7 +10,10 @@ namespace platform {
 // gives the regular files beneath it, recursively, each folder's entries in
 // the byte order of their names, links to files followed, links to folders
 // and whatever is not a regular file passed over. A name that is no folder
-// stays as it is, so that its check can say what is wrong with it.
-std::vector<std::string> filesForNames(const std::vector<std::string>& names);
+// stays as it is, so that its check can say what is wrong with it. What
+// beneath a folder cannot be read is added to `unread`, when given, as a
+// Swedish message naming the path.
+std::vector<std::string> filesForNames(const std::vector<std::string>& names,
+                                       std::vector<std::string>* unread = nullptr);
 
 } // namespace platform

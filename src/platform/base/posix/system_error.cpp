@@ -21,6 +21,8 @@ std::string reason(int err)
     case EIO: return "in- eller utmatningsfel";
     case ENXIO: return "det är ingen vanlig fil";
     case EAGAIN: return "filen väntar på data som kanske aldrig kommer";
+    case EMFILE: case ENFILE: return "för många öppna filer";
+    case ENOMEM: return "det finns inte minne nog";
     default: return std::strerror(err);
     }
 }

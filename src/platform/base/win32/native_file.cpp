@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/base/error.h"
 #include "platform/base/file_stream.h"
@@ -60,9 +61,25 @@ public:
     NativeFile(const NativeFile&) = delete;
     NativeFile& operator=(const NativeFile&) = delete;
 
+    // A small read takes a whole block from the file and is served from it,
+    // as are the small reads after it within the block: the readers take a
+    // header field by field, and every call of the system costs much more
+    // than the copy (under Wine a round trip to its server).
     std::size_t read(void* buffer, std::size_t count) override
     {
-        const std::size_t n = readAll(buffer, count, position_);
+        std::size_t n = 0;
+        if (count >= kReadAhead) {
+            n = readAll(buffer, count, position_);
+        } else {
+            if (position_ < aheadAt_ || position_ + static_cast<std::int64_t>(count) > aheadAt_ + aheadSize_) {
+                aheadSize_ = 0;
+                aheadSize_ = static_cast<std::int64_t>(readAll(ahead_, kReadAhead, position_));
+                aheadAt_ = position_;
+            }
+            const std::int64_t there = std::max<std::int64_t>(0, aheadAt_ + aheadSize_ - position_);
+            n = std::min(count, static_cast<std::size_t>(there));
+            std::memcpy(buffer, ahead_ + (position_ - aheadAt_), n);
+        }
         position_ += static_cast<std::int64_t>(n);
         return n;
     }
@@ -108,15 +125,18 @@ private:
     }
 
     // One read at offset, waited for on the calling thread's event (each
-    // read resets it as it begins); 0 at the end.
+    // read resets it as it begins); 0 at the end. The event's low bit set
+    // keeps the read's completion from being queued to the handle, which
+    // nothing waits on.
     DWORD readOnce(void* to, DWORD count, std::uint64_t offset)
     {
         OVERLAPPED at{};
         at.Offset = static_cast<DWORD>(offset);
         at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        at.hEvent = threadEvent();
-        if (at.hEvent == nullptr)
+        HANDLE event = threadEvent();
+        if (event == nullptr)
             fail("Kan inte läsa filen", path_, ::GetLastError());
+        at.hEvent = reinterpret_cast<HANDLE>(reinterpret_cast<std::uintptr_t>(event) | 1);
         DWORD got = 0;
         if (!::ReadFile(handle_, to, count, nullptr, &at) && ::GetLastError() != ERROR_IO_PENDING) {
             const DWORD error = ::GetLastError();
@@ -150,9 +170,16 @@ private:
         return event.handle;
     }
 
+    static constexpr std::size_t kReadAhead = 4096;
+
     std::string path_;
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     std::int64_t position_ = 0;
+    // The block of the last small read: kReadAhead bytes asked for at
+    // aheadAt_, aheadSize_ got (fewer at the end of the file).
+    char ahead_[kReadAhead];
+    std::int64_t aheadAt_ = 0;
+    std::int64_t aheadSize_ = 0;
 };
 
 } // namespace

@@ -16,39 +16,74 @@ namespace {
 
 using ErrorSink = std::function<void(const std::string&, const std::string&)>;
 
-void walk(const std::string& folder, std::vector<std::string>& files, const ErrorSink& onError)
+// Walks the open folder `dir` (its path `folder`, for the names it gives),
+// taking ownership of the descriptor. Every entry is reached relative to
+// its folder's descriptor, so a tree deeper than a path can be is walked
+// whole; only an entry gone since it was listed is passed over in silence.
+void walk(int dir, const std::string& folder, std::vector<std::string>& files, const ErrorSink& onError)
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
+    DIR* stream = ::fdopendir(dir);
+    if (stream == nullptr) {
         onError(folder, posix::reason(errno));
+        ::close(dir);
         return;
     }
     std::vector<std::string> names;
     errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
+    while (const dirent* entry = ::readdir(stream)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
             names.push_back(name);
         errno = 0;
     }
-    const int readError = errno;
-    ::closedir(dir);
-    if (readError != 0)
-        onError(folder, posix::reason(readError));
+    if (errno != 0)
+        onError(folder, posix::reason(errno));
 
     std::sort(names.begin(), names.end());
     const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
     for (const std::string& name : names) {
         const std::string path = prefix + name;
         struct stat own {};
-        if (::lstat(path.c_str(), &own) != 0)
-            continue; // gone since it was listed
+        if (::fstatat(dir, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                onError(path, posix::reason(errno));
+            continue;
+        }
+        if (S_ISDIR(own.st_mode)) {
+            const int sub = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0) {
+                if (errno != ENOENT)
+                    onError(path, posix::reason(errno));
+                continue;
+            }
+            walk(sub, path, files, onError);
+            continue;
+        }
         struct stat target {};
-        if (S_ISDIR(own.st_mode))
-            walk(path, files, onError);
-        else if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode))
+        if (S_ISREG(own.st_mode)) {
             files.push_back(path);
+        } else if (S_ISLNK(own.st_mode)) {
+            // A link counts when it leads to a regular file; a dangling
+            // link is passed over as a pipe or a device is.
+            if (::fstatat(dir, name.c_str(), &target, 0) == 0) {
+                if (S_ISREG(target.st_mode))
+                    files.push_back(path);
+            } else if (errno != ENOENT && errno != ELOOP) {
+                onError(path, posix::reason(errno));
+            }
+        }
     }
+    ::closedir(stream);
+}
+
+void walk(const std::string& folder, std::vector<std::string>& files, const ErrorSink& onError)
+{
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        onError(folder, posix::reason(errno));
+        return;
+    }
+    walk(dir, folder, files, onError);
 }
 
 } // namespace

@@ -35,7 +35,10 @@ std::string tooLargeText(const std::string& path, off_t maxSize)
            std::to_string(maxSize / (1024 * 1024)) + " MB";
 }
 
-constexpr std::size_t kPiece = 4 * 1024 * 1024;
+// Pieces small enough to stay in the processor's cache while they are
+// parsed, read in blocks appended to the text not yet parsed.
+constexpr std::size_t kPiece = 32 * 1024;
+constexpr std::size_t kReadBlock = 16 * 1024;
 
 // The tolerant parse of the file read in pieces, keeping the subtrees.
 RegistryFile parseInPieces(const std::string& path, off_t maxSize, const std::vector<std::string>& subtrees,
@@ -50,19 +53,18 @@ RegistryFile parseInPieces(const std::string& path, off_t maxSize, const std::ve
     if (!S_ISREG(st.st_mode))
         throw Error("Kan inte läsa registerfilen \"" + path + "\": det är ingen vanlig fil");
     id = identityOf(st);
+    // Both strings of the pieces keep room for a piece and the reads beyond
+    // it, so that they are allocated once.
     std::string buffer;
+    buffer.reserve(kPiece + 2 * kReadBlock);
     std::size_t total = 0;
     bool atEnd = false;
     const auto readMore = [&] {
-        // As much as the file still holds by its size, and a little more to
-        // see its end, at most a piece.
-        const auto left = static_cast<std::size_t>(std::max<off_t>(st.st_size - static_cast<off_t>(total), 0));
-        const std::size_t want = std::min(kPiece, left + 4096);
         const std::size_t at = buffer.size();
-        buffer.resize(at + want);
+        buffer.resize(at + kReadBlock);
         ssize_t n = 0;
         do
-            n = ::read(fd.get(), buffer.data() + at, want);
+            n = ::read(fd.get(), buffer.data() + at, kReadBlock);
         while (n < 0 && errno == EINTR);
         if (n < 0)
             fail("Kan inte läsa registerfilen", path, errno);
@@ -81,8 +83,11 @@ RegistryFile parseInPieces(const std::string& path, off_t maxSize, const std::ve
             piece.swap(buffer);
             buffer.clear();
         } else {
-            piece.assign(buffer, 0, cut);
-            buffer.erase(0, cut);
+            // The text after the cut stays for the next piece.
+            piece.reserve(buffer.capacity());
+            piece.assign(buffer, cut);
+            piece.swap(buffer);
+            piece.resize(cut);
         }
         return !piece.empty();
     };
