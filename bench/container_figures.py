@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Whole-process figures for the container readers on the two-hour films of
-bench/make_container_bench_films.sh: klippvy-check on one film next to
+bench/make_container_bench_films.sh (and of bench/make_stream_films.sh, the
+transport stream, M2TS, WMV, FLV and Ogg films, where they have been made):
+klippvy-check on one film next to
 `ffprobe -show_streams` and `mediainfo` on it, and klippvy-check (default
 -j) on 1,000 such films (hard links to the two) next to mediainfo given all
 1,000. The commands run in turn, round after round, so that a machine whose
@@ -61,7 +63,9 @@ def main():
         if not os.path.exists(film):
             sys.exit(f"no {film}: run bench/make_container_bench_films.sh first")
 
-    for film in films:
+    streams = [os.path.join(args.films, n) for n in
+               ("two_hours.ts", "two_hours.m2ts", "two_hours.wmv", "two_hours.flv", "two_hours.ogv")]
+    for film in films + [f for f in streams if os.path.exists(f)]:
         size = os.path.getsize(film) / 1e6
         figures = medians({
             "klippvy-check": check + [film],

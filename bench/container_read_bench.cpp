@@ -1,4 +1,5 @@
-// The container readers on two-hour films (bench/make_container_bench_films.sh),
+// The container readers on two-hour films (bench/make_container_bench_films.sh
+// and bench/make_stream_films.sh),
 // with no window: the time of one read in-process, and the film's bytes it
 // read, counted under the file stream.
 //   KLIPPVY_CONTAINER_FILMS=DIR (default build/container-bench-films)
@@ -48,7 +49,7 @@ void BM_ReadContainer(benchmark::State& state, const char* name)
 {
     const std::string path = film(name);
     if (!std::filesystem::exists(path)) {
-        state.SkipWithError(("no " + path + ": run bench/make_container_bench_films.sh").c_str());
+        state.SkipWithError(("no " + path + ": run bench/make_container_bench_films.sh and bench/make_stream_films.sh").c_str());
         return;
     }
     std::int64_t bytes = 0;
@@ -78,5 +79,10 @@ void BM_ReadContainer(benchmark::State& state, const char* name)
 BENCHMARK_CAPTURE(BM_ReadContainer, mp4_two_hours, "two_hours.mp4")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ReadContainer, mkv_two_hours, "two_hours.mkv")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ReadContainer, fragmented_mp4_two_hours, "two_hours_fragmented.mp4")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReadContainer, ts_two_hours, "two_hours.ts")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReadContainer, m2ts_two_hours, "two_hours.m2ts")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReadContainer, wmv_two_hours, "two_hours.wmv")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReadContainer, flv_two_hours, "two_hours.flv")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReadContainer, ogv_two_hours, "two_hours.ogv")->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -15,7 +15,8 @@ machine whose load drifts affects them alike; every ratio is the median of
 the ratios of one round. The machine's load is printed with the figures.
 
   bench/scan_ratios.py [--rounds N] [--build build] [--build-win32 build-win32]
-                       [--prefix WINEPREFIX] [--only read,prefix,wine] [FILM]
+                       [--prefix WINEPREFIX] [--only read,prefix,wine]
+                       [--against OTHER-CHECKER] [FILM]
 """
 import argparse
 import os
@@ -65,6 +66,8 @@ def read_figures(args, film):
             "check": pinned(cores, [args.check, film]),
             "dd": pinned(cores, ["dd", f"if={film}", "of=/dev/null", "bs=1M"]),
         }
+        if args.against:
+            commands["other check"] = pinned(cores, [args.against, film])
         if os.path.exists(ceiling) and not cores:
             commands["pread x8"] = [ceiling, "8", film]
         if shutil.which("ffprobe"):
@@ -126,6 +129,7 @@ def main():
     parser.add_argument("--build-win32", default=os.path.join(source, "build-win32"))
     parser.add_argument("--check", default=None, help="the Linux checker (default: BUILD/klippvy-check)")
     parser.add_argument("--prefix", default=None, help="a wineboot prefix (default: one is made)")
+    parser.add_argument("--against", default=None, help="another build of the checker, timed in the same rounds")
     parser.add_argument("--only", default="read,prefix,wine")
     parser.add_argument("film", nargs="?", default=os.path.join(source, "build", "bench-films", "dvd.vob"))
     args = parser.parse_args()

@@ -54,7 +54,8 @@ def main():
                WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     try:
         subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        subprocess.run(["wineserver", "-p"], env=env, check=True)
+        # Kept running (wineboot has started it): the runs do not pay its start.
+        subprocess.run(["wineserver", "-p"], env=env, check=False)
         exe = os.path.abspath(args.check_exe)
         commands = {}
         for system, program, run_env in (("linux", [os.path.abspath(args.check)], None),

@@ -139,7 +139,8 @@ int main(int argc, char** argv)
                              "h264_vfr.mp4", "mjpeg_no_ftyp_25.mov", "mpeg4_aac_15.3gp", "aac_only.m4a"})
         seed("mp4_reader_fuzz", name, readFile(fixtures / name, 16384));
     for (const char* name : {"h264_ac3_piped.mkv", "flac_only.mka", "vp9_10bit_opus_2997.webm", "av1_25_nosound.webm",
-                             "h264_mp3_mkvmerge.mkv", "h264_vfr_mkvmerge.mkv", "vp8_gstreamer_live.mkv"})
+                             "h264_mp3_mkvmerge.mkv", "h264_vfr_mkvmerge.mkv", "vp8_gstreamer_live.mkv",
+                             "h264_vfr_no_default_duration.mkv", "vfw_fourcc_mkvmerge.mkv"})
         seed("matroska_reader_fuzz", name, readFile(fixtures / name, 16384));
     seed("file_check_fuzz", "mp4_named_avi", std::string(1, '\0') + readFile(fixtures / "hevc10_50_nosound.mp4", 8192));
     seed("file_check_fuzz", "webm_named_mpg", std::string(1, '\1') + readFile(fixtures / "av1_25_nosound.webm", 8192));
@@ -167,6 +168,13 @@ int main(int argc, char** argv)
     for (const auto& group : headerSeeds)
         for (const char* name : group.names)
             seed(group.target, name, readFile(fixtures / name, group.limit));
+    // The same films through the file check: under .bin, under .mpg (a
+    // transport stream is at home there, the others are told of) and under .avi.
+    seed("file_check_fuzz", "ts_named_bin", std::string(1, '\5') + readFile(fixtures / "ts_mpeg2_wrap.ts", 24576));
+    seed("file_check_fuzz", "ts_named_mpg", std::string(1, '\1') + readFile(fixtures / "ts_hevc_1080p2997.ts", 24576));
+    seed("file_check_fuzz", "wmv_named_avi", std::string(1, '\0') + readFile(fixtures / "wmv2_wma_240p25.wmv", 8192));
+    seed("file_check_fuzz", "flv_named_bin", std::string(1, '\5') + readFile(fixtures / "flv_h264_360p25_nometa.flv"));
+    seed("file_check_fuzz", "ogg_named_bin", std::string(1, '\5') + readFile(fixtures / "opus.opus"));
 
     // Signatures of the other formats, under the extension without meaning.
     seed("file_check_fuzz", "zip", std::string("\5PK\3\4", 5) + std::string(60, '\0'));

@@ -105,6 +105,26 @@ void comparePieces(const std::string& content, const RegistryFile& tolerant, con
         for (const std::int32_t child : limited.key(k).children)
             todo.push_back(child);
     }
+    // And every key the whole reading states at or under the subtree is
+    // there, with the same values in the same order.
+    const std::string folded = platform::posix::foldRegistryName(platform::posix::normalizeRegistryPath(subtree));
+    todo = {0};
+    for (int visited = 0; !todo.empty() && visited < 2000; ++visited) {
+        const std::int32_t k = todo.back();
+        todo.pop_back();
+        for (const std::int32_t child : tolerant.key(k).children)
+            todo.push_back(child);
+        const std::string path = keyPath(tolerant, k);
+        const std::string name = platform::posix::foldRegistryName(path);
+        if (k == 0 || !tolerant.key(k).stated || !(name == folded || name.starts_with(folded + "\\")))
+            continue;
+        const std::int32_t mine = limited.find(path);
+        FUZZ_CHECK(mine >= 0);
+        const auto& theirs = tolerant.key(k).values;
+        FUZZ_CHECK(limited.key(mine).values.size() == theirs.size());
+        for (std::size_t v = 0; v < theirs.size(); ++v)
+            FUZZ_CHECK(sameValue(limited.key(mine).values[v], theirs[v]));
+    }
 }
 
 // Whether the text parses strictly; walks its tree when it does, and the

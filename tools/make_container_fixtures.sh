@@ -63,6 +63,11 @@ awk 'BEGIN { print "# timestamp format v2"; t = 0; for (i = 0; i < 50; i++) { pr
     > "$work/vfr.txt"
 mkvmerge --quiet --no-date -o "$out/h264_vfr_mkvmerge.mkv" --timestamps "0:$work/vfr.txt" "$work/vfr.h264"
 
+# A Video for Windows track (its FourCC in its BITMAPINFOHEADER), re-muxed
+# from an AVI.
+ff 64x48 25 1 -map 0:v -map 1:a -c:v mpeg4 -q:v 31 -c:a libmp3lame -b:a 32k -ac 1 -f avi "$work/vfw.avi"
+mkvmerge --quiet --no-date -o "$out/vfw_fourcc_mkvmerge.mkv" "$work/vfw.avi"
+
 # Variable frame rate without a default frame duration: the rate is the
 # average over the film's blocks.
 mkvmerge --quiet --no-date -o "$out/h264_vfr_no_default_duration.mkv" "$out/h264_vfr.mp4"

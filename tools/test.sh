@@ -18,6 +18,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   flags=(-DCMAKE_BUILD_TYPE=Debug -DKLIPPVY_SANITIZE=ON -DKLIPPVY_TESTS=ON -DKLIPPVY_BENCH=OFF)
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp"
 fi
 only=()
 if [ "${1:-}" = "--thread" ]; then

@@ -1,5 +1,6 @@
 #include "cli/output.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -109,7 +110,9 @@ std::string jsonFile(const std::vector<std::string>& row, const TFilmInfo& info,
     j["video_codec_id"] = textOrNull(c.videoCodecId);
     j["video_fourcc"] = textOrNull(c.videoFourcc);
     j["audio_codec_id"] = textOrNull(c.audioCodecId);
-    j["duration"] = read && c.seconds > 0 ? nlohmann::json(c.seconds) : nlohmann::json(nullptr);
+    // To the microsecond: the last bit of a computed time may differ between
+    // systems (the 32-bit Windows build's floating point), the row may not.
+    j["duration"] = read && c.seconds > 0 ? nlohmann::json(std::round(c.seconds * 1e6) / 1e6) : nlohmann::json(nullptr);
     // Bytes that are not UTF-8 (only a file name can hold them) become
     // U+FFFD; FilNamn_hex keeps the name's bytes.
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

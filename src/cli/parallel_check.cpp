@@ -64,6 +64,11 @@ void checkInParallel(const std::vector<std::string>& files, const CodecLookup& c
         percent[i].store(-1, std::memory_order_relaxed);
     std::mutex lock;
     std::condition_variable newFinished;
+    // The file whose turn it is while the writing thread waits for it (none
+    // otherwise): only its end wakes that thread, not every file's, which
+    // costs a call of the system each time.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t awaited = kNone;
     std::atomic<std::size_t> next{0};
     // Set when the results are no longer wanted: the workers take no more
     // files and end their scans.
@@ -79,11 +84,14 @@ void checkInParallel(const std::vector<std::string>& files, const CodecLookup& c
         } catch (const std::exception& e) {
             k->error = e.what();
         }
+        bool wake = false;
         {
             const std::lock_guard<std::mutex> guard(lock);
             finished[i] = std::move(k);
+            wake = awaited == i;
         }
-        newFinished.notify_all();
+        if (wake)
+            newFinished.notify_all();
     };
     const auto work = [&] {
         for (std::size_t i; !stop.load() && (i = next.fetch_add(1)) < count;)
@@ -109,6 +117,7 @@ void checkInParallel(const std::vector<std::string>& files, const CodecLookup& c
         if (threads.empty())
             checkOne(next.fetch_add(1));
         std::unique_lock<std::mutex> guard(lock);
+        awaited = i;
         while (!newFinished.wait_for(guard, std::chrono::milliseconds(100), [&] { return finished[i] != nullptr; })) {
             const int p = percent[i].load(std::memory_order_relaxed);
             if (p >= 0 && jobs.progress) {
@@ -117,6 +126,7 @@ void checkInParallel(const std::vector<std::string>& files, const CodecLookup& c
                 guard.lock();
             }
         }
+        awaited = kNone;
         const std::unique_ptr<FileCheck> k = std::move(finished[i]);
         guard.unlock();
         if (!jobs.done(i, *k)) {

@@ -26,6 +26,9 @@ void ProgressLine::update(int percent)
     if (now - last_ < kInterval)
         return;
     last_ = now;
+    // An interruption from now on erases the line too (and turns the wrap
+    // back on, should it come in the middle of the line).
+    platform::setTextOnInterrupt("\r\033[K\033[?7h");
     std::fprintf(stderr, "\r\033[K\033[?7l%3d %% %s\033[?7h", percent, file_.c_str());
     std::fflush(stderr);
     shown_ = true;
@@ -38,6 +41,7 @@ void ProgressLine::erase()
     std::fputs("\r\033[K", stderr);
     std::fflush(stderr);
     shown_ = false;
+    platform::setTextOnInterrupt(nullptr);
 }
 
 bool progressLineWanted()

@@ -124,6 +124,20 @@ AudioCodecName waveFormatAudioName(std::uint16_t tag)
     }
 }
 
+AudioCodecName waveFormatName(std::int32_t tag)
+{
+    std::string shortName;
+    switch (tag) {
+    case 0:
+    case 1: shortName = "PCM"; break;
+    case 85: shortName = "MP3"; break;
+    case 353: shortName = "DivX-ljud"; break;
+    case 8192: shortName = "AC-3"; break;
+    default: shortName = "Okänt"; break;
+    }
+    return {shortName, aviAudioName(tag)};
+}
+
 AudioCodecName audioCodecName(std::string_view codecId)
 {
     for (const AudioEntry& e : kAudioCodecs)

@@ -21,6 +21,11 @@ std::string aviAudioName(std::int32_t tag);
 // the dialog.
 AudioCodecName audioCodecName(std::string_view codecId);
 
+// The names for a WAVE format tag carried inside a container (Matroska's
+// "A_MS/ACM", an MP4 "ms" sample entry): the AVI reader's dialog name, and
+// a short name for the codecs it knows.
+AudioCodecName waveFormatName(std::int32_t tag);
+
 // The names for a WAVEFORMATEX format tag (an ASF audio stream's): the AVI
 // reader's name where it has one, 353 included, whose "DivX;-) Audio" is
 // Windows Media Audio 2.

@@ -43,7 +43,7 @@ constexpr std::array kVideoCodecs{
     Entry{"mpegts/0x1b", "H264"}, Entry{"mpegts/0x24", "HEVC"}, Entry{"mpegts/0xea", "WVC1"},
     Entry{"mpegts/VC-1", "WVC1"}, Entry{"mpegts/AV01", "AV01"},
     // Flash video: a tag's codec ID, or the FourCC of an extended header
-    Entry{"flv/2", "FLV1"}, Entry{"flv/4", "VP6F"}, Entry{"flv/5", "VP6A"}, Entry{"flv/7", "H264"},
+    Entry{"flv/2", "FLV1"}, Entry{"flv/3", "FSV1"}, Entry{"flv/4", "VP6F"}, Entry{"flv/5", "VP6A"}, Entry{"flv/7", "H264"},
     Entry{"flv/12", "HEVC"}, Entry{"flv/avc1", "H264"}, Entry{"flv/hvc1", "HEVC"}, Entry{"flv/av01", "AV01"},
     Entry{"flv/vp09", "VP90"}, Entry{"flv/vp08", "VP80"},
     // Ogg: the stream named by its first page

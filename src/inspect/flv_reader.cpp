@@ -321,7 +321,9 @@ std::optional<HeaderFacts> readFlv(std::span<const std::uint8_t> head, std::span
     if (m.duration > 0) {
         f.seconds = m.duration;
     } else if (const std::uint32_t last = lastTimestamp(tail); last > 0) {
-        f.seconds = last / 1000.0 + (f.fps > 0 ? 1.0 / f.fps : 0.0);
+        // The last picture lasts a frame, in whole milliseconds.
+        const std::int64_t frame = f.fps > 0 ? std::llround(1000.0 / f.fps) : 0;
+        f.seconds = double(std::int64_t(last) + frame) / 1000.0;
     }
     return f;
 }

@@ -171,6 +171,7 @@ struct TrackEntry {
     std::uint64_t type = 0;
     std::string codecId;
     std::string fourcc;
+    std::int32_t waveTag = -1; // the WAVEFORMATEX tag of an "A_MS/ACM" track
     std::uint64_t defaultDuration = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -245,6 +246,8 @@ void parseTracks(Span s, Segment& seg)
         // compression field is the FourCC.
         if (t.codecId == "V_MS/VFW/FOURCC" && codecPrivate.size >= 20)
             t.fourcc.assign(reinterpret_cast<const char*>(codecPrivate.data + 16), 4);
+        else if (t.codecId == "A_MS/ACM" && codecPrivate.size >= 2)
+            t.waveTag = static_cast<std::int32_t>(codecPrivate.data[0] | codecPrivate.data[1] << 8);
         else if (t.codecId == "V_PRORES" && codecPrivate.size >= 4)
             t.fourcc = fourccOfVideoCodec(std::string(reinterpret_cast<const char*>(codecPrivate.data), 4));
         seg.tracks.push_back(t);
@@ -573,7 +576,7 @@ bool readMatroska(BoundedReader& file, ContainerFacts& facts)
     }
     if (audio) {
         facts.audioCodecId = audio->codecId;
-        const AudioCodecName names = audioCodecName(audio->codecId);
+        const AudioCodecName names = audio->waveTag >= 0 ? waveFormatName(audio->waveTag) : audioCodecName(audio->codecId);
         facts.audioShortName = names.shortName;
         facts.audioDialogName = names.dialogName;
     }

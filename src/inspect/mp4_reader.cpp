@@ -472,7 +472,7 @@ void readTraf(BoundedReader& file, const Box& traf, Movie& movie)
 
 // The end of the track's last run with per-sample durations: its start and
 // the sum of its samples' durations.
-void readLastRun(BoundedReader& file, Movie& movie, Track& t, std::int64_t fileSize)
+void readLastRun(BoundedReader& file, Track& t, std::int64_t fileSize)
 {
     if (t.lastTrun < 0)
         return;
@@ -491,7 +491,6 @@ void readLastRun(BoundedReader& file, Movie& movie, Track& t, std::int64_t fileS
     for (std::size_t i = 0; i < count && head + (i + 1) * fields <= body.size(); ++i)
         sum += bigEndian32(&body[head + i * fields]);
     t.fragmentEnd = std::max(t.fragmentEnd, t.lastTrunStart + sum);
-    (void)movie;
 }
 
 void readMoof(BoundedReader& file, const Box& moof, Movie& movie)
@@ -662,7 +661,7 @@ bool readMp4(BoundedReader& file, ContainerFacts& facts)
     for (Track& t : movie.tracks) {
         if (!t.hasEntry)
             continue;
-        readLastRun(file, movie, t, file.size());
+        readLastRun(file, t, file.size());
         if (t.handler == boxType("vide")) {
             ++videoTracks;
             if (!video)
@@ -695,7 +694,7 @@ bool readMp4(BoundedReader& file, ContainerFacts& facts)
     // The running time: the movie header's, else the fragments' (declared,
     // else walked), else the longest track's.
     double length = 0.0;
-    const bool movieDurationKnown = movie.duration > 0 && movie.duration != 0xFFFFFFFFu &&
+    const bool movieDurationKnown = movie.timescale > 0 && movie.duration > 0 && movie.duration != 0xFFFFFFFFu &&
                                     movie.duration != ~std::uint64_t{0};
     if (movieDurationKnown)
         length = seconds(movie.duration, movie.timescale);

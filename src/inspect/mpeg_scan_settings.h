@@ -31,9 +31,15 @@ struct MpegScanSettings {
     unsigned fewestHelpers = 2;
     unsigned helperAllowance = 0;
     // A helper's chunk (at least a block) and the piece it reads at a time
-    // into a buffer that stays in its cache (at least a block).
+    // into a buffer that stays in its cache (at least a block). A read
+    // costs more on Windows (under Wine a round to its server), so there
+    // the pieces are larger, still short enough on a slow medium.
     std::size_t chunkSize = std::size_t(1) << 20;
+#ifdef _WIN32
+    std::size_t pieceSize = std::size_t(1) << 19;
+#else
     std::size_t pieceSize = std::size_t(1) << 17;
+#endif
     // Reads slower than this mark the medium slow (a network share, a USB
     // stick): once three are, and more than are not, the helpers read one
     // piece at a time, in order.

@@ -1,6 +1,7 @@
 #include "inspect/stream_containers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "inspect/asf_reader.h"
@@ -35,6 +36,34 @@ bool readHeadAndTail(BoundedReader& file, std::int64_t headBytes, std::int64_t t
            file.readExactly(size - tailBytes, static_cast<std::size_t>(tailBytes), out.tail);
 }
 
+// Grows what readHeadAndTail read (not the whole film) to `headBytes` and
+// `tailBytes`, reading only what it lacks.
+bool growHeadAndTail(BoundedReader& file, std::int64_t headBytes, std::int64_t tailBytes, HeadAndTail& b)
+{
+    const std::int64_t size = file.size();
+    const auto have = static_cast<std::int64_t>(b.head.size());
+    const auto haveTail = static_cast<std::int64_t>(b.tail.size());
+    const std::int64_t headEnd = std::min(std::max(headBytes, have), size - haveTail);
+    std::vector<std::uint8_t> more;
+    if (headEnd > have) {
+        if (!file.readExactly(have, static_cast<std::size_t>(headEnd - have), more))
+            return false;
+        b.head.insert(b.head.end(), more.begin(), more.end());
+    }
+    const std::int64_t tailStart = std::max(std::min(size - tailBytes, size - haveTail), headEnd);
+    if (tailStart < size - haveTail) {
+        if (!file.readExactly(tailStart, static_cast<std::size_t>(size - haveTail - tailStart), more))
+            return false;
+        b.tail.insert(b.tail.begin(), more.begin(), more.end());
+    }
+    if (tailStart == headEnd) { // they meet: the whole film
+        b.head.insert(b.head.end(), b.tail.begin(), b.tail.end());
+        b.tail.clear();
+        b.whole = true;
+    }
+    return true;
+}
+
 void takeHeaderFacts(const HeaderFacts& h, const char* container, ContainerFacts& facts)
 {
     facts.container = container;
@@ -55,6 +84,9 @@ void takeHeaderFacts(const HeaderFacts& h, const char* container, ContainerFacts
         facts.audioDialogName = names.dialogName;
     }
     facts.seconds = std::max(h.seconds, 0.0);
+    // The frames, as for Matroska: the running time over the frame duration.
+    if (facts.videoTracks > 0 && facts.fps > 0 && facts.seconds > 0)
+        facts.frames = std::llround(facts.seconds * facts.fps);
 }
 
 } // namespace
@@ -66,11 +98,23 @@ bool hasTransportStreamSignature(std::span<const std::uint8_t> head)
 
 bool readTransportStreamFilm(BoundedReader& file, ContainerFacts& facts)
 {
+    // A small head and tail first, which hold everything in most films;
+    // then, when something is missing (the tables, the video's headers, the
+    // times at either end), up to a little less than a megabyte each, so
+    // that with the type decision's first bytes less than two are read.
     HeadAndTail b;
-    const std::int64_t half = kTransportStreamAllowance / 2;
-    if (!readHeadAndTail(file, half, half, b))
+    const std::int64_t first = 192 * kKiB;
+    const std::int64_t most = kTransportStreamAllowance / 2 - 32 * kKiB;
+    if (!readHeadAndTail(file, first, first, b))
         return false;
-    const auto ts = readTransportStream(b.head, b.tailSpan());
+    auto ts = readTransportStream(b.head, b.tailSpan());
+    const bool enough = ts && ts->facts.seconds > 0 &&
+                       (ts->facts.videoCodecId.empty() || (ts->facts.width > 0 && ts->facts.fps > 0));
+    if (!enough && !b.whole) {
+        if (!growHeadAndTail(file, most, most, b))
+            return false;
+        ts = readTransportStream(b.head, b.tailSpan());
+    }
     if (!ts)
         return false;
     takeHeaderFacts(ts->facts, ts->packetSize == 192 ? "M2TS" : "MPEG-TS", facts);
@@ -96,7 +140,7 @@ bool readAsfFilm(BoundedReader& file, ContainerFacts& facts)
     std::uint64_t headerSize = 0;
     for (int i = 7; i >= 0; --i)
         headerSize = headerSize << 8 | start[16 + std::size_t(i)];
-    const std::int64_t wanted = static_cast<std::int64_t>(std::min<std::uint64_t>(headerSize, 1u << 20)) + 64 * kKiB;
+    const std::int64_t wanted = static_cast<std::int64_t>(std::min<std::uint64_t>(headerSize, 1u << 20)) + 512 * kKiB;
     std::vector<std::uint8_t> head;
     if (!file.readExactly(0, static_cast<std::size_t>(std::min({wanted, file.size(), file.allowanceLeft()})), head))
         return false;

@@ -9,7 +9,7 @@
 #include "inspect/bounded_reader.h"
 #include "inspect/container_facts.h"
 
-// A transport stream's head and tail, a megabyte each.
+// A transport stream's head and tail, a little under a megabyte each.
 inline constexpr std::int64_t kTransportStreamAllowance = std::int64_t(2) << 20;
 
 bool hasTransportStreamSignature(std::span<const std::uint8_t> head);

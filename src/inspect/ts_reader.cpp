@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "inspect/container_codes.h"
@@ -20,9 +22,10 @@ constexpr int kSyncsWanted = 8;
 constexpr std::size_t kMaxSection = 1024;
 constexpr std::size_t kMaxPrograms = 64;
 constexpr std::size_t kMaxStreams = 32;
-constexpr std::size_t kMaxVideoBytes = std::size_t(1) << 20;
+constexpr std::size_t kPesStartBytes = 16384;
 constexpr std::size_t kMaxRateSamples = 128;
 constexpr std::size_t kAudioBytes = 4096;
+constexpr std::size_t kMaxSniffed = 8;
 constexpr std::int64_t kWrap = std::int64_t(1) << 33;
 // Pictures shown before the first one in the file (B-frames of an open
 // GOP) come among its first few and lie at most this far before it.
@@ -209,7 +212,7 @@ std::int64_t timeDiff(std::int64_t a, std::int64_t b)
 // The payload that follows a PES header, or the whole payload of a packet
 // that continues one.
 void appendEs(bool unitStart, const std::uint8_t* d, std::size_t n, std::vector<std::uint8_t>& es, bool& started,
-              std::size_t most = kMaxVideoBytes)
+              std::size_t most)
 {
     if (unitStart) {
         if (n < 9 || d[0] != 0 || d[1] != 0 || d[2] != 1)
@@ -267,6 +270,30 @@ void readVideoHeaders(const std::vector<std::uint8_t>& es, TsStreamKind::Video v
             return;
         }
     }
+}
+
+// The audio codec of a PES packet's first frame, by its sync word: ADTS
+// (AAC), MPEG audio, AC-3 or E-AC-3, DTS; empty when it is none of these.
+std::string sniffAudio(const std::uint8_t* d, std::size_t n)
+{
+    if (n < 9 || d[0] != 0 || d[1] != 0 || d[2] != 1 || (d[6] & 0xc0) != 0x80)
+        return {};
+    const int id = d[3];
+    if (id != 0xbd && (id < 0xc0 || id > 0xdf))
+        return {};
+    const std::size_t at = 9 + std::size_t(d[8]);
+    if (at + 6 > n)
+        return {};
+    const std::uint8_t* p = d + at;
+    if (p[0] == 0xff && (p[1] & 0xf6) == 0xf0)
+        return "aac";
+    if (p[0] == 0xff && (p[1] & 0xe0) == 0xe0)
+        return mpegAudioKey(std::span<const std::uint8_t>(p, n - at));
+    if (p[0] == 0x0b && p[1] == 0x77)
+        return (p[5] >> 3) > 10 ? "eac3" : "ac3";
+    if (p[0] == 0x7f && p[1] == 0xfe && p[2] == 0x80 && p[3] == 0x01)
+        return "dts";
+    return {};
 }
 
 // The frame rate from the shortest step between the presentation times.
@@ -352,6 +379,28 @@ std::optional<TsFacts> readTransportStream(std::span<const std::uint8_t> head, s
         return !allParsed();
     });
 
+    // Private streams that no descriptor names (ffmpeg's M2TS gives AAC so)
+    // are named by the first bytes of their first PES packet.
+    std::vector<Stream*> unnamed;
+    for (Program& p : programs)
+        for (Stream& s : p.streams)
+            if (s.type == 0x06 && s.kind.video == TsStreamKind::Video::None && s.kind.audio.empty() &&
+                unnamed.size() < kMaxSniffed)
+                unnamed.push_back(&s);
+    std::vector<bool> sniffed(unnamed.size(), false);
+    if (!unnamed.empty())
+        forEachPacket(head, period, first, [&](int pid, bool unitStart, const std::uint8_t* d, std::size_t n) {
+            bool left = false;
+            for (std::size_t k = 0; k < unnamed.size(); ++k) {
+                if (!sniffed[k] && unitStart && unnamed[k]->pid == pid) {
+                    unnamed[k]->kind.audio = sniffAudio(d, n);
+                    sniffed[k] = true;
+                }
+                left = left || !sniffed[k];
+            }
+            return left;
+        });
+
     // The first program with video, else the first with audio.
     const Program* chosen = nullptr;
     for (const bool wantVideo : {true, false}) {
@@ -393,10 +442,23 @@ std::optional<TsFacts> readTransportStream(std::span<const std::uint8_t> head, s
         out.mpegVideo = video->kind.video == TsStreamKind::Video::Mpeg12;
     }
 
-    // The timed stream's presentation times, and the video's headers.
-    std::vector<std::uint8_t> es;
-    bool esStarted = false;
+    // The timed stream's presentation times, and the video's headers. An
+    // access unit begins a PES packet, so its sequence header or parameter
+    // sets lie among the first bytes of one: those are searched, PES by PES,
+    // until the headers are found.
+    std::vector<std::uint8_t> pesStart;
+    bool pesStarted = false;
+    bool headersFound = video == nullptr;
+    auto searchPesStart = [&] {
+        if (!headersFound && !pesStart.empty()) {
+            readVideoHeaders(pesStart, video->kind.video, f);
+            headersFound = f.width > 0;
+        }
+        pesStart.clear();
+    };
+    std::optional<std::int64_t> firstTime;
     std::optional<std::int64_t> start;
+    std::int64_t latestFromFirst = 0;
     std::vector<std::int64_t> rateSamples;
     // MPEG audio's layer, from its first frames.
     const int layerPid = firstAudio && firstAudio->kind.audio == "mpeg" ? firstAudio->pid : -1;
@@ -407,15 +469,19 @@ std::optional<TsFacts> readTransportStream(std::span<const std::uint8_t> head, s
             appendEs(unitStart, d, n, audioEs, audioStarted, kAudioBytes);
         if (pid != timed->pid)
             return true;
-        if (video && es.size() < kMaxVideoBytes)
-            appendEs(unitStart, d, n, es, esStarted);
+        if (!headersFound) {
+            if (unitStart)
+                searchPesStart();
+            if (pesStart.size() < kPesStartBytes)
+                appendEs(unitStart, d, n, pesStart, pesStarted, kPesStartBytes);
+        }
         if (!unitStart)
             return true;
         const auto t = pesTime(d, n);
         if (!t)
             return true;
         if (!start) {
-            start = *t;
+            start = firstTime = *t;
         } else {
             const std::int64_t d0 = timeDiff(*t, *start);
             if (d0 < 0 && d0 > -kMaxReorder && rateSamples.size() < kReorderedTimes)
@@ -423,17 +489,17 @@ std::optional<TsFacts> readTransportStream(std::span<const std::uint8_t> head, s
         }
         if (rateSamples.size() < kMaxRateSamples)
             rateSamples.push_back(*start + timeDiff(*t, *start));
+        latestFromFirst = std::max(latestFromFirst, timeDiff(*t, *firstTime));
         return true;
     });
-    if (video)
-        readVideoHeaders(es, video->kind.video, f);
+    searchPesStart();
     if (layerPid >= 0)
         f.audioCodec = mpegAudioKey(audioEs);
     if (f.fps == 0 && video)
         f.fps = rateFromTimes(rateSamples);
 
     if (start) {
-        std::int64_t last = 0;
+        std::int64_t last = std::max<std::int64_t>(0, latestFromFirst + timeDiff(*firstTime, *start));
         auto see = [&](int pid, bool unitStart, const std::uint8_t* d, std::size_t n) {
             if (pid == timed->pid && unitStart)
                 if (const auto t = pesTime(d, n)) {
@@ -443,10 +509,12 @@ std::optional<TsFacts> readTransportStream(std::span<const std::uint8_t> head, s
                 }
             return true;
         };
-        forEachPacket(head, period, first, see);
         if (const auto tailFirst = findSync(tail, 0, period))
             forEachPacket(tail, period, *tailFirst, see);
-        f.seconds = double(last) / 90000.0 + (video && f.fps > 0 ? 1.0 / f.fps : 0.0);
+        // The last picture lasts a frame. One division of whole ticks, so
+        // that every processor's floating point gives the same seconds.
+        const std::int64_t frame = video && f.fps > 0 ? std::llround(90000.0 / f.fps) : 0;
+        f.seconds = double(last + frame) / 90000.0;
     }
     return out;
 }

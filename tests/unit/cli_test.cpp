@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -742,6 +744,57 @@ TEST_F(CliTest, ProgressLineOnATerminalIsGoneWhenTheFileIsDone)
     outOfCache();
     ::close(slave);
     ::close(master);
+}
+
+// Interrupted while the progress line shows, the program erases it before
+// it ends of the interruption, as a program without a progress line would.
+TEST_F(CliTest, AnInterruptErasesTheProgressLine)
+{
+    const std::string film = dir().file("lang.mpg");
+    testsupport::writeFile(film, avibuilder::mpeg(1));
+    fs::resize_file(film, std::uintmax_t{1} << 34);
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0)
+        GTEST_SKIP() << "no pseudo-terminal";
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    const int slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(slave, 2);
+        const int none = ::open("/dev/null", O_RDWR);
+        ::dup2(none, 0);
+        ::dup2(none, 1);
+        ::setenv("TERM", "xterm", 1);
+        ::execl(KLIPPVY_CHECK, KLIPPVY_CHECK, "-j", "1", film.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string written;
+    const auto drain = [&](int milliseconds) {
+        pollfd ready{master, POLLIN, 0};
+        while (::poll(&ready, 1, milliseconds) > 0) {
+            char buf[4096];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            written.append(buf, static_cast<std::size_t>(n));
+        }
+    };
+    for (int k = 0; k < 200 && written.find(" %") == std::string::npos; ++k)
+        drain(100);
+    ::kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    drain(100);
+    ::close(slave);
+    ::close(master);
+    ASSERT_NE(written.find(" %"), std::string::npos) << "no progress line was shown";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_EQ(terminalScreen(written, 80), std::vector<std::string>{}) << written;
 }
 
 } // namespace

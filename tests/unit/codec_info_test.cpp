@@ -256,9 +256,20 @@ TEST_F(CodecInfoTest, HomePageLinkOpensOnlyWebAddresses)
     EXPECT_EQ(headless::messageBoxes()[0].text, "Det gick inte att starta webbläsaren");
     EXPECT_EQ(headless::messageBoxes()[0].caption, "Fel!");
 
+    // A web address whose opener finds no browser is told the same way.
+    const std::string opener = write("opener.sh", "#!/bin/sh\nexit 3\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    {
+        testsupport::ScopedEnv noBrowser("KLIPPVY_URL_OPENER", opener);
+        d.CodecWWWLBL.setCaption("https://www.xvid.example/");
+        d.CodecWWWLBL.userClick();
+    }
+    ASSERT_EQ(headless::messageBoxes().size(), 2u);
+    EXPECT_EQ(headless::messageBoxes()[1].text, "Det gick inte att starta webbläsaren");
+
     d.CodecWWWLBL.setEnabled(false); // a disabled link does not react
     d.CodecWWWLBL.userClick();
-    EXPECT_EQ(headless::messageBoxes().size(), 1u);
+    EXPECT_EQ(headless::messageBoxes().size(), 2u);
 }
 
 // A row of a running batch has no codec text yet: it names no catalogue

@@ -110,6 +110,7 @@ const ExpectedRow kFixtureRows[] = {
     {"h264_mp3_mkvmerge.mkv", "H.264 / MPEG-4 AVC", "128 X 96", "00:00:02", "23.976", "Ja", "Matroska", "MPEG Layer 3", 49},
     {"h264_vfr_mkvmerge.mkv", "H.264 / MPEG-4 AVC", "96 X 64", "00:00:01", "25.000", "Nej", "Matroska", "", 38},
     {"h264_vfr_no_default_duration.mkv", "H.264 / MPEG-4 AVC", "96 X 64", "00:00:02", "19.831", "Nej", "Matroska", "", 40},
+    {"vfw_fourcc_mkvmerge.mkv", "FFmpeg MPEG-4", "64 X 48", "00:00:01", "25.000", "Ja", "Matroska", "MPEG Layer 3", 26},
     {"vp8_gstreamer_live.mkv", "On2 VP8", "96 X 64", "00:00:02", "25.000", "Nej", "Matroska", "", 50},
 };
 
@@ -394,6 +395,33 @@ TEST(ContainerReadersTest, AFilmOfMoreFragmentsThanTheWalkReadsHasTheLengthOfIts
         EXPECT_EQ(run.facts.frames, fragments);
         EXPECT_EQ((std::pair{run.facts.width, run.facts.height}), (std::pair{96, 64}));
     }
+}
+
+// An EBML element with an 8-byte size.
+std::string element(const std::string& id, const std::string& body)
+{
+    return id + "\x01"s + be64(body.size()).substr(1) + body;
+}
+
+// A Matroska audio track of the Windows audio compression manager names its
+// codec by the WAVEFORMATEX tag of its private data, as an AVI's sound is.
+TEST(ContainerReadersTest, AnAudioTrackOfTheCompressionManagerIsNamedByItsFormatTag)
+{
+    const std::string film =
+        element("\x1A\x45\xDF\xA3", element("\x42\x82", "matroska")) +
+        element("\x18\x53\x80\x67",
+                element("\x15\x49\xA9\x66", element("\x2A\xD7\xB1", "\x0F\x42\x40"s) +
+                                                 element("\x44\x89", be64(0x40A7700000000000))) + // 3000.0
+                    element("\x16\x54\xAE\x6B",
+                            element("\xAE", element("\xD7", "\x01"s) + element("\x83", "\x02"s) +
+                                                element("\x86", "A_MS/ACM") +
+                                                element("\x63\xA2", "\x55\x00\x01\x00"s + std::string(14, '\0')))));
+    const ReaderRun run = runReader(readMatroska, std::int64_t(film.size()), prefixThenRepeat(film, std::string(1, '\0')));
+    ASSERT_TRUE(run.read);
+    EXPECT_EQ(run.facts.audioShortName, "MP3");
+    EXPECT_EQ(run.facts.audioDialogName, "MPEG Layer 3");
+    EXPECT_DOUBLE_EQ(run.facts.seconds, 3.0);
+    EXPECT_EQ(run.facts.videoTracks, 0);
 }
 
 TEST(ContainerReadersTest, SignaturesAreTheFirstBoxTypesAndTheEbmlHeader)

@@ -40,18 +40,23 @@ Bytes film(std::size_t size)
     return b;
 }
 
-// What the medium saw: every read at a position in the order they began,
-// with the reads already under way then.
+// What the medium saw: every read at a position in the order they began.
+// A read is late when it began after lateAfter reads had come back; of the
+// late reads under way when one began, those others are counted.
 struct Medium {
     struct Read {
         std::int64_t position;
-        int othersUnderWay;
+        bool late;
+        int lateUnderWay;
     };
     std::mutex mutex;
     std::condition_variable changed;
     bool held = false;        // reads wait until it is let go
     int underWay = 0;
     int waiting = 0;          // reads held right now
+    int done = 0;
+    int lateAfter = 1 << 30;
+    int lateUnderWayNow = 0;
     std::vector<Read> reads;
     std::chrono::microseconds eachRead{0};
 
@@ -83,9 +88,12 @@ public:
     std::size_t readAt(std::int64_t position, void* buffer, std::size_t count) override
     {
         Medium& m = *medium_;
+        bool late = false;
         {
             std::unique_lock<std::mutex> lock(m.mutex);
-            m.reads.push_back({position, m.underWay});
+            late = m.done >= m.lateAfter;
+            m.reads.push_back({position, late, m.lateUnderWayNow});
+            m.lateUnderWayNow += late ? 1 : 0;
             ++m.underWay;
             ++m.waiting;
             m.changed.notify_all();
@@ -97,6 +105,8 @@ public:
         const std::size_t n = copy(position, buffer, count);
         const std::lock_guard<std::mutex> lock(m.mutex);
         --m.underWay;
+        ++m.done;
+        m.lateUnderWayNow -= late ? 1 : 0;
         return n;
     }
 
@@ -169,15 +179,17 @@ TEST_F(SlowMediumHelperTest, EscapeIsHeardWhileAChunkIsAwaitedAndStopsTheHelpers
     EXPECT_LE(medium_->reads.size(), readsAtEscape + helpers) << "helpers read on after Escape";
 }
 
-// A medium whose every read counts as slow: after the first few reads the
-// helpers read one piece at a time, in file order (a chunk reads the first
-// bytes of the next too), and the scan finds what
-// 512-byte reads find.
+// A medium whose every read counts as slow: once three reads have come
+// back, the helpers read one piece at a time, in file order (a chunk reads
+// the first bytes of the next too), and the scan finds what 512-byte reads
+// find. The reads begun before that may still be under way beside the
+// first ones in turn, so only those begun after a few more are held to it.
 TEST_F(SlowMediumHelperTest, OnASlowMediumHelpersReadInTurnAndInOrder)
 {
     data_ = film(std::size_t(3) << 20);
     medium_->eachRead = std::chrono::microseconds(300);
     const unsigned helpers = 4;
+    medium_->lateAfter = 3 + static_cast<int>(helpers);
     RecordingScanHost host;
     host.settings = helperSettings(host.settings, helpers, 256 << 10, 32 << 10);
     host.settings.slowBytesPerSecond = 1e15;
@@ -188,13 +200,16 @@ TEST_F(SlowMediumHelperTest, OnASlowMediumHelpersReadInTurnAndInOrder)
     EXPECT_EQ(s.info.Langd, e.info.Langd);
     EXPECT_EQ(s.info.Codec, e.info.Codec);
     const std::lock_guard<std::mutex> lock(medium_->mutex);
-    const std::vector<Medium::Read>& reads = medium_->reads;
-    // The three slow reads and those begun beside them, then in turn.
-    const std::size_t settled = 3 + 2 * helpers;
-    ASSERT_GT(reads.size(), settled + 20);
-    for (std::size_t k = settled; k < reads.size(); ++k) {
-        EXPECT_EQ(reads[k].othersUnderWay, 0) << "read " << k;
-        EXPECT_GE(reads[k].position, reads[k - 1].position) << "read " << k;
+    std::vector<Medium::Read> late;
+    for (const Medium::Read& r : medium_->reads)
+        if (r.late)
+            late.push_back(r);
+    ASSERT_GT(late.size(), 20u);
+    for (std::size_t k = 0; k < late.size(); ++k) {
+        EXPECT_EQ(late[k].lateUnderWay, 0) << "late read " << k;
+        if (k > 0) {
+            EXPECT_GE(late[k].position, late[k - 1].position) << "late read " << k;
+        }
     }
 }
 

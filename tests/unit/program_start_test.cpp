@@ -57,6 +57,19 @@ TEST(WebAddress, OnlyPlainWebAddressesPass)
         {"http://example.org/\xc0\xaf", false},   // overlong "/"
         {"http://example.org/\xed\xa0\x80", false},   // a surrogate
         {"http://example.org/\xf0\x9f\x8e\xac", true},
+        // A host that reads as another: browsers take a backslash for "/",
+        // look-alike separators, and a label of two scripts (a Cyrillic a).
+        {"http://evil.example\\.bank.example/", false},
+        {"http://evil.example\xef\xbc\x8f.bank.example/", false},   // fullwidth solidus
+        {"http://evil.example\xe2\x88\x95" "bank.example/", false},    // division slash
+        {"http://evil.example\xef\xbc\x9f.bank.example/", false},   // fullwidth question mark
+        {"http://bank.example\xef\xbc\xa0" "evil.example/", false},    // fullwidth commercial at
+        {"https://www.\xd0\xb0" "pple.com/", false},
+        {"https://\xce\xb1" "pple.com/", false},                       // a Greek alpha
+        {"http://example.org/a\\b", true},                            // after the host
+        {"https://r\xc3\xa4ksm\xc3\xb6rg\xc3\xa5s.example/", true},
+        {"https://\xd0\xbf\xd1\x80\xd0\xb8\xd0\xbc\xd0\xb5\xd1\x80.example/", true},   // a Cyrillic label
+        {"https://\xe4\xbe\x8b\xe3\x81\x88" "abc.jp/", true},          // Japanese beside Latin
         {"www.example.org\r\n", false},
         // Addresses that read as another, or whose host the opener could
         // take for something else.
@@ -230,6 +243,26 @@ TEST_F(ShellTest, OpensWebAddressesWithTheOpener)
     opener.reset();
     opener.emplace("KLIPPVY_URL_OPENER", (dir_ / "no opener").string());
     EXPECT_FALSE(platform::openWebAddress("http://example.org/"));
+
+    // The opener's result: one that finds no browser ends at once with a
+    // status other than 0 (xdg-open's 3 or 4); one that stays while the
+    // browser runs has opened it.
+    const struct {
+        const char* what;
+        const char* body;
+        bool opened;
+    } results[] = {
+        {"no browser", "exit 3\n", false},
+        {"killed", "kill -9 $$\n", false},
+        {"opened", "exit 0\n", true},
+        {"stays with the browser", "sleep 5\n", true},
+    };
+    for (const auto& r : results) {
+        SCOPED_TRACE(r.what);
+        opener.reset();
+        opener.emplace("KLIPPVY_URL_OPENER", writeScript("opener", r.body).string());
+        EXPECT_EQ(platform::openWebAddress("http://example.org/"), r.opened);
+    }
 }
 
 } // namespace

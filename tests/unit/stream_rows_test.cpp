@@ -84,31 +84,32 @@ struct ExpectedRow {
     std::array<std::string, 5> columns; // codec, picture, length, frame rate, sound
     const char* container;
     const char* audioCodec; // the dialog's name
+    int frames;             // the running time over the frame duration
 };
 
 const ExpectedRow kRows[] = {
-    {"ts_h264_1080p25_aac.ts", {"H.264 / MPEG-4 AVC", "1920 X 1080", "00:00:02", "25.000", "Ja"}, "MPEG-TS", "AAC"},
-    {"m2ts_h264_720p50_ac3.m2ts", {"H.264 / MPEG-4 AVC", "1280 X 720", "00:00:02", "50.000", "Ja"}, "M2TS", "AC3-Digital"},
-    {"ts_hevc_1080p2997.ts", {"H.265 / HEVC", "1920 X 1080", "00:00:01", "29.970", "Nej"}, "MPEG-TS", ""},
+    {"ts_h264_1080p25_aac.ts", {"H.264 / MPEG-4 AVC", "1920 X 1080", "00:00:02", "25.000", "Ja"}, "MPEG-TS", "AAC", 50},
+    {"m2ts_h264_720p50_ac3.m2ts", {"H.264 / MPEG-4 AVC", "1280 X 720", "00:00:02", "50.000", "Ja"}, "M2TS", "AC3-Digital", 100},
+    {"ts_hevc_1080p2997.ts", {"H.265 / HEVC", "1920 X 1080", "00:00:01", "29.970", "Nej"}, "MPEG-TS", "", 30},
     // MPEG-2 in a transport stream is named as the MPEG scan names it; its
     // length is read, so it has no "*".
-    {"ts_mpeg2_576i25_mp2.ts", {"MPEG Video", "720 X 576", "00:00:02", "25.000", "Ja"}, "MPEG-TS", "MPEG Layer 2"},
-    {"ts_mpeg2_wrap.ts", {"MPEG Video", "320 X 240", "00:00:02", "25.000", "Nej"}, "MPEG-TS", ""},
-    {"gst_h264_576i25_mp2.ts", {"H.264 / MPEG-4 AVC", "720 X 576", "00:00:02", "25.000", "Ja"}, "MPEG-TS", "MPEG Layer 2"},
-    {"gst_h264_360p23976.m2ts", {"H.264 / MPEG-4 AVC", "640 X 360", "00:00:02", "23.976", "Nej"}, "M2TS", ""},
-    {"wmv2_wma_240p25.wmv", {"Windows Media Video 8", "320 X 240", "00:00:02", "25.000", "Ja"}, "ASF", "DivX;-) Audio"},
-    {"wmv1_240p30.wmv", {"Windows Media Video 7", "320 X 240", "00:00:02", "30.000", "Nej"}, "ASF", ""},
-    {"wmav2.wma", {"WMA-ljud", "", "00:00:02", "", "Ja"}, "ASF", "DivX;-) Audio"},
-    {"gst_wmv2_144p15_wma.asf", {"Windows Media Video 8", "176 X 144", "00:00:02", "15.000", "Ja"}, "ASF", "DivX;-) Audio"},
-    {"flv_sorenson_240p25_mp3.flv", {"Sorenson Spark (Flash Video H.263)", "320 X 240", "00:00:02", "25.000", "Ja"}, "FLV", "MPEG Layer 3"},
-    {"flv_h264_360p30_aac.flv", {"H.264 / MPEG-4 AVC", "640 X 360", "00:00:02", "30.000", "Ja"}, "FLV", "AAC"},
-    {"flv_h264_360p25_nometa.flv", {"H.264 / MPEG-4 AVC", "640 X 360", "00:00:02", "25.000", "Nej"}, "FLV", ""},
-    {"gst_h264_180p20_mp3.flv", {"H.264 / MPEG-4 AVC", "320 X 180", "00:00:02", "20.000", "Ja"}, "FLV", "MPEG Layer 3"},
-    {"ogv_theora_240p25_vorbis.ogv", {"Xiph.Org Theora", "320 X 240", "00:00:01", "25.000", "Ja"}, "Ogg", "Vorbis"},
-    {"gst_theora_144p15_vorbis.ogv", {"Xiph.Org Theora", "176 X 144", "00:00:02", "15.000", "Ja"}, "Ogg", "Vorbis"},
-    {"ogv_vp8_180p30.ogv", {"On2 VP8", "320 X 180", "00:00:02", "30.000", "Nej"}, "Ogg", ""},
-    {"vorbis.ogg", {"Vorbis-ljud", "", "00:00:03", "", "Ja"}, "Ogg", "Vorbis"},
-    {"opus.opus", {"Opus-ljud", "", "00:00:02", "", "Ja"}, "Ogg", "Opus"},
+    {"ts_mpeg2_576i25_mp2.ts", {"MPEG Video", "720 X 576", "00:00:02", "25.000", "Ja"}, "MPEG-TS", "MPEG Layer 2", 50},
+    {"ts_mpeg2_wrap.ts", {"MPEG Video", "320 X 240", "00:00:02", "25.000", "Nej"}, "MPEG-TS", "", 50},
+    {"gst_h264_576i25_mp2.ts", {"H.264 / MPEG-4 AVC", "720 X 576", "00:00:02", "25.000", "Ja"}, "MPEG-TS", "MPEG Layer 2", 50},
+    {"gst_h264_360p23976.m2ts", {"H.264 / MPEG-4 AVC", "640 X 360", "00:00:02", "23.976", "Nej"}, "M2TS", "", 48},
+    {"wmv2_wma_240p25.wmv", {"Windows Media Video 8", "320 X 240", "00:00:02", "25.000", "Ja"}, "ASF", "DivX;-) Audio", 51},
+    {"wmv1_240p30.wmv", {"Windows Media Video 7", "320 X 240", "00:00:02", "30.000", "Nej"}, "ASF", "", 60},
+    {"wmav2.wma", {"WMA-ljud", "", "00:00:02", "", "Ja"}, "ASF", "DivX;-) Audio", 0},
+    {"gst_wmv2_144p15_wma.asf", {"Windows Media Video 8", "176 X 144", "00:00:02", "15.000", "Ja"}, "ASF", "DivX;-) Audio", 30},
+    {"flv_sorenson_240p25_mp3.flv", {"Sorenson Spark (Flash Video H.263)", "320 X 240", "00:00:02", "25.000", "Ja"}, "FLV", "MPEG Layer 3", 51},
+    {"flv_h264_360p30_aac.flv", {"H.264 / MPEG-4 AVC", "640 X 360", "00:00:02", "30.000", "Ja"}, "FLV", "AAC", 61},
+    {"flv_h264_360p25_nometa.flv", {"H.264 / MPEG-4 AVC", "640 X 360", "00:00:02", "25.000", "Nej"}, "FLV", "", 50},
+    {"gst_h264_180p20_mp3.flv", {"H.264 / MPEG-4 AVC", "320 X 180", "00:00:02", "20.000", "Ja"}, "FLV", "MPEG Layer 3", 42},
+    {"ogv_theora_240p25_vorbis.ogv", {"Xiph.Org Theora", "320 X 240", "00:00:01", "25.000", "Ja"}, "Ogg", "Vorbis", 49},
+    {"gst_theora_144p15_vorbis.ogv", {"Xiph.Org Theora", "176 X 144", "00:00:02", "15.000", "Ja"}, "Ogg", "Vorbis", 30},
+    {"ogv_vp8_180p30.ogv", {"On2 VP8", "320 X 180", "00:00:02", "30.000", "Nej"}, "Ogg", "", 60},
+    {"vorbis.ogg", {"Vorbis-ljud", "", "00:00:03", "", "Ja"}, "Ogg", "Vorbis", 0},
+    {"opus.opus", {"Opus-ljud", "", "00:00:02", "", "Ja"}, "Ogg", "Opus", 0},
 };
 
 TEST(StreamRowsTest, FixturesGiveTheirRows)
@@ -119,6 +120,7 @@ TEST(StreamRowsTest, FixturesGiveTheirRows)
         EXPECT_EQ(c.columns(), e.columns);
         EXPECT_EQ(c.info.container.container, e.container);
         EXPECT_EQ(c.info.LjudNamn, e.audioCodec);
+        EXPECT_EQ(c.info.Frames, e.frames);
         EXPECT_TRUE(c.messages.empty());
     }
 }
@@ -300,17 +302,30 @@ TEST(StreamRowsTest, FilmsOfTwoHoursAreReadByTheirHeadAndTail)
     const std::string wmv = testsupport::readFile(fixture("wmv2_wma_240p25.wmv"));
     const std::string flv = testsupport::readFile(fixture("flv_h264_360p30_aac.flv"));
     const std::string ogv = testsupport::readFile(fixture("ogv_theora_240p25_vorbis.ogv"));
+    // Stuffing before the tables: the first small head holds none of them,
+    // so the reader reads on up to its megabyte.
+    std::string lateTables;
+    for (int i = 0; i < 1600; ++i)
+        lateTables += nullPacket;
+    lateTables += ts;
     const Case cases[] = {
         {"transport stream", readTransportStreamFilm, ts, nullPacket, laterBy(ts, kTwoHours * 90000),
          kTransportStreamAllowance, kTwoHours + 2.0},
+        {"transport stream, tables late", readTransportStreamFilm, lateTables, nullPacket,
+         laterBy(ts, kTwoHours * 90000), kTransportStreamAllowance, kTwoHours + 2.0},
+        // Short enough that the grown head and tail meet: the whole film.
+        {"transport stream, tables late, 0.3 MB", readTransportStreamFilm, lateTables, nullPacket, "",
+         kTransportStreamAllowance, 2.0},
         // The others keep their headers' lengths; what matters is how much is read.
         {"ASF", readAsfFilm, wmv, std::string(1, '\0'), "", kContainerReadAllowance, 2.0},
         {"FLV", readFlvFilm, flv, std::string(1, '\0'), flv.substr(flv.size() - 200), kContainerReadAllowance, 2.0},
         {"Ogg", readOggFilm, ogv, std::string(1, '\0'), ogv, kContainerReadAllowance, 1.96},
     };
-    const std::int64_t size = std::int64_t(3) << 30;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
+        const std::int64_t size = k.tail.empty() && k.reader == readTransportStreamFilm
+                                      ? std::int64_t(k.head.size()) + 188 * 500
+                                      : std::int64_t(3) << 30;
         std::int64_t counted = 0;
         // The filler ends where the tail's packets begin.
         const std::int64_t filled = (size - std::int64_t(k.head.size() + k.tail.size())) /

@@ -102,11 +102,14 @@ public:
                               std::uint8_t(pid), 0xf0, 0x00});
     }
     // A PES header with a presentation time of `pts` ticks.
-    static std::vector<std::uint8_t> pes(std::int64_t pts)
+    static std::vector<std::uint8_t> pes(std::int64_t pts, int id = 0xe0, std::vector<std::uint8_t> payload = {})
     {
-        return {0, 0, 1, 0xe0, 0, 0, 0x80, 0x80, 5,
-                std::uint8_t(0x21 | (pts >> 29 & 0x0e)), std::uint8_t(pts >> 22),
-                std::uint8_t(0x01 | (pts >> 14 & 0xfe)), std::uint8_t(pts >> 7), std::uint8_t(0x01 | (pts << 1 & 0xfe))};
+        std::vector<std::uint8_t> p = {0, 0, 1, std::uint8_t(id), 0, 0, 0x80, 0x80, 5,
+                                       std::uint8_t(0x21 | (pts >> 29 & 0x0e)), std::uint8_t(pts >> 22),
+                                       std::uint8_t(0x01 | (pts >> 14 & 0xfe)), std::uint8_t(pts >> 7),
+                                       std::uint8_t(0x01 | (pts << 1 & 0xfe))};
+        p.insert(p.end(), payload.begin(), payload.end());
+        return p;
     }
     std::vector<std::uint8_t> bytes;
 
@@ -196,6 +199,37 @@ TEST(TsReaderTest, HostilePacketsGiveNothingOrWhatIsThere)
     const auto ts = readAll(stuffed.bytes);
     ASSERT_TRUE(ts);
     EXPECT_EQ(ts->facts.seconds, 0.0);
+}
+
+TEST(TsReaderTest, APrivateStreamThatNoDescriptorNamesIsNamedByItsFirstFrame)
+{
+    struct Case {
+        int id;
+        std::vector<std::uint8_t> frame;
+        const char* codec;
+    };
+    const Case cases[] = {
+        {0xc0, {0xff, 0xf1, 0x50, 0x80, 0x02, 0x1f, 0xfc}, "aac"},
+        {0xc0, {0xff, 0xfd, 0x90, 0x44, 0, 0, 0}, "mp2"},
+        {0xbd, {0x0b, 0x77, 0, 0, 0x10, 0x40, 0}, "ac3"},
+        {0xbd, {0x0b, 0x77, 0, 0, 0x10, 0x80, 0}, "eac3"},
+        {0xbd, {0x7f, 0xfe, 0x80, 0x01, 0, 0, 0}, "dts"},
+        {0xbd, {0x12, 0x34, 0x56, 0x78, 0, 0, 0}, ""}, // nothing known: no audio
+        {0xe0, {0xff, 0xf1, 0x50, 0x80, 0x02, 0x1f, 0xfc}, ""}, // a video stream id
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codec);
+        Packets t;
+        t.packet(0, true, Packets::pat(0x100));
+        t.packet(0x100, true, Packets::pmt(0x06, 0x101));
+        t.packet(0x101, true, Packets::pes(90000, c.id, c.frame));
+        const auto ts = readAll(t.bytes);
+        ASSERT_EQ(ts.has_value(), *c.codec != 0);
+        if (ts) {
+            EXPECT_EQ(ts->facts.audioCodec, c.codec);
+            EXPECT_EQ(ts->facts.audioStreams, 1);
+        }
+    }
 }
 
 TEST(TsReaderTest, LayoutNeedsTheSyncByteAtItsPeriod)

@@ -40,6 +40,12 @@ std::string nativeSeparators(std::string path);
 // Whether the process's standard error is a terminal.
 bool standardErrorIsTerminal();
 
+// Text written to standard error when the process is interrupted (Ctrl+C,
+// SIGINT or SIGTERM) before it ends of the interruption, as it would
+// without it: what erases a progress line. nullptr writes nothing. The text
+// must stay valid until it is replaced.
+void setTextOnInterrupt(const char* text);
+
 // Makes argv the program's arguments in UTF-8 and the console, if any,
 // show UTF-8 output. On Linux they are that already; on Windows main gets
 // them in the ANSI code page, so they are taken again from the wide

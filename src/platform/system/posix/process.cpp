@@ -6,8 +6,9 @@
 // - It inherits no descriptor but 0, 1 and 2, and starts with no signal
 //   blocked or ignored.
 // - An exec failure comes back through a close-on-exec pipe, so "cannot be
-//   started" is known for certain; what the program does afterwards (the
-//   browser opener's own exit status) is not waited for.
+//   started" is known for certain. A program is not waited for; the browser
+//   opener is, for a short while: an opener that ends in that time with a
+//   status other than 0 found no browser, and says so through the pipe too.
 // - Web addresses go to xdg-open, found on PATH. The environment variable
 //   KLIPPVY_URL_OPENER names another opener program (a path, or a name
 //   looked up on PATH); tests point it at a script that records its argument.
@@ -18,6 +19,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -62,7 +64,12 @@ int highestDescriptor()
     return static_cast<int>(limit.rlim_cur) - 1;
 }
 
-bool spawnDetached(const std::string& program, const std::string& argument)
+// How long an opener's result is waited for, in steps of 10 ms: xdg-open
+// answers at once when it finds no browser, and may stay while the browser
+// runs when it finds one.
+constexpr int kOpenerWaitSteps = 200;
+
+bool spawnDetached(const std::string& program, const std::string& argument, bool waitForResult = false)
 {
     if (program.empty())
         return false;
@@ -91,6 +98,20 @@ bool spawnDetached(const std::string& program, const std::string& argument)
         if (grandchild < 0) {
             const int error = errno;
             [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &error, sizeof error);
+        }
+        // Async-signal-safe calls only here too: the parent may have threads.
+        for (int step = 0; waitForResult && grandchild > 0 && step < kOpenerWaitSteps; ++step) {
+            int status = 0;
+            const pid_t ended = ::waitpid(grandchild, &status, WNOHANG);
+            if (ended == grandchild || (ended < 0 && errno != EINTR)) {
+                if (ended == grandchild && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+                    const int failed = -1;
+                    [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &failed, sizeof failed);
+                }
+                break;
+            }
+            const timespec tick{0, 10 * 1000 * 1000};
+            ::nanosleep(&tick, nullptr);
         }
         ::_exit(0);
     }
@@ -152,7 +173,7 @@ bool openWebAddress(const std::string& address)
         return false;
     const char* override = std::getenv("KLIPPVY_URL_OPENER");
     const std::string opener = findProgram(override && *override ? override : "xdg-open");
-    return !opener.empty() && spawnDetached(opener, url);
+    return !opener.empty() && spawnDetached(opener, url, true);
 }
 
 } // namespace platform

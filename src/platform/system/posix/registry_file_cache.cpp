@@ -37,7 +37,7 @@ std::string tooLargeText(const std::string& path, off_t maxSize)
 
 // Pieces small enough to stay in the processor's cache while they are
 // parsed, read in blocks appended to the text not yet parsed.
-constexpr std::size_t kPiece = 64 * 1024;
+constexpr std::size_t kPiece = 32 * 1024;
 constexpr std::size_t kReadBlock = 16 * 1024;
 
 // The tolerant parse of the file read in pieces, keeping the subtrees.
@@ -53,7 +53,10 @@ RegistryFile parseInPieces(const std::string& path, off_t maxSize, const std::ve
     if (!S_ISREG(st.st_mode))
         throw Error("Kan inte läsa registerfilen \"" + path + "\": det är ingen vanlig fil");
     id = identityOf(st);
+    // Both strings of the pieces keep room for a piece and the reads beyond
+    // it, so that they are allocated once.
     std::string buffer;
+    buffer.reserve(kPiece + 2 * kReadBlock);
     std::size_t total = 0;
     bool atEnd = false;
     const auto readMore = [&] {
@@ -81,6 +84,7 @@ RegistryFile parseInPieces(const std::string& path, off_t maxSize, const std::ve
             buffer.clear();
         } else {
             // The text after the cut stays for the next piece.
+            piece.reserve(buffer.capacity());
             piece.assign(buffer, cut);
             piece.swap(buffer);
             piece.resize(cut);

@@ -1,9 +1,13 @@
 // Parsing Wine's registry text format into the tree of keys.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/base/ascii_case.h"
 #include "platform/base/error.h"
@@ -75,13 +79,29 @@ bool parseTypeNumber(std::string_view s, std::size_t& i, std::uint32_t& type)
     return true;
 }
 
-// The line ends in text, eight bytes at a time.
+// The line ends in text: sixteen bytes at a time where the processor has
+// SSE2 (every x86-64), else eight.
 std::size_t countLineEnds(std::string_view text)
 {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Fu;
     std::size_t n = 0;
     std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i newline = _mm_set1_epi8('\n');
+    while (i + 16 <= text.size()) {
+        // Each compare adds 1 to the bytes that are line ends (as -1 taken
+        // away), at most 255 times before the sums are gathered.
+        __m128i sums = _mm_setzero_si128();
+        for (int k = 0; k < 255 && i + 16 <= text.size(); ++k, i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(bytes, newline));
+        }
+        const __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
+        n += static_cast<std::size_t>(_mm_cvtsi128_si32(total)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(total, 8)));
+    }
+#else
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Fu;
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, text.data() + i, 8);
@@ -91,9 +111,36 @@ std::size_t countLineEnds(std::string_view text)
         const std::uint64_t ends = ~(((x & kLow) + kLow) | x | kLow);
         n += static_cast<std::size_t>(((ends >> 7) * kOnes) >> 56);
     }
+#endif
     for (; i < text.size(); ++i)
         n += text[i] == '\n';
     return n;
+}
+
+// How many of the first bytes of text, in lower case where they are A to Z,
+// equal those of folded, eight at a time (a multiple of eight, or fewer
+// where they differ).
+std::size_t equalLowerAsciiPrefix(std::string_view text, std::string_view folded)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return 0;
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    std::size_t j = 0;
+    while (j + 8 <= text.size() && j + 8 <= folded.size()) {
+        std::uint64_t word = 0;
+        std::uint64_t want = 0;
+        std::memcpy(&word, text.data() + j, 8);
+        std::memcpy(&want, folded.data() + j, 8);
+        // 0x80 in the bytes from 'A' to 'Z', moved to 0x20 to lower them.
+        const std::uint64_t low = word & (kOnes * 0x7F);
+        const std::uint64_t upper = (low + kOnes * (0x80 - 'A')) & ~(low + kOnes * (0x80 - 'Z' - 1)) & ~word &
+                                    (kOnes * 0x80);
+        const std::uint64_t differ = (word | upper >> 2) ^ want;
+        if (differ != 0)
+            return j + static_cast<std::size_t>(std::countr_zero(differ)) / 8;
+        j += 8;
+    }
+    return j;
 }
 
 // In the block of a key that the parse passes over, it reads only the lines
@@ -381,7 +428,7 @@ bool RegistryFile::Parse::plainHeaderOutsideFilter(std::string_view s) const
         return false;
     const std::string_view name = s.substr(1);
     for (const std::string& p : rawKeepPaths_) {
-        std::size_t j = 0;
+        std::size_t j = equalLowerAsciiPrefix(name, p);
         while (j < p.size() && j < name.size()) {
             const char c = name[j];
             if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != p[j])
@@ -430,7 +477,21 @@ bool RegistryFile::Parse::feed(std::string_view text)
     std::size_t readOneByOne = 0;
     for (;;) {
         if (skipping_ && p.position() >= readOneByOne) {
-            const std::size_t next = nextBracketLine(text, p.position(), readOneByOne);
+            std::size_t next = nextBracketLine(text, p.position(), readOneByOne);
+            // Each header there that the raw judgement passes over is passed
+            // over here with its block, while nothing in the block matters.
+            while (next == readOneByOne && next < text.size()) {
+                const std::size_t lineEnd = text.find('\n', next);
+                const std::size_t after = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+                if (!plainHeaderOutsideFilter(trimLeft(text.substr(next, after - next))))
+                    break;
+                std::size_t end = 0;
+                const std::size_t following = nextBracketLine(text, after, end);
+                if (following != end)
+                    break; // its block is read line by line, from its header on
+                next = following;
+                readOneByOne = end;
+            }
             p.skipTo(next);
         }
         if (!p.nextLine())

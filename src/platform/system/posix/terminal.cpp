@@ -1,4 +1,8 @@
+#include <signal.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cstring>
 
 #include "platform/system/system.h"
 
@@ -7,6 +11,44 @@ namespace platform {
 bool standardErrorIsTerminal()
 {
     return ::isatty(STDERR_FILENO) == 1;
+}
+
+namespace {
+
+std::atomic<const char*> g_interruptText{nullptr};
+
+// Writes the text and ends the process of the same signal, so that the
+// caller sees how it ended.
+void onInterrupt(int signal)
+{
+    if (const char* text = g_interruptText.load()) {
+        const ssize_t written = ::write(STDERR_FILENO, text, std::strlen(text));
+        (void)written;
+    }
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+} // namespace
+
+void setTextOnInterrupt(const char* text)
+{
+    static const bool installed = [] {
+        for (const int signal : {SIGINT, SIGTERM}) {
+            struct sigaction now {};
+            // A signal that the caller ignores stays ignored.
+            if (::sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
+                continue;
+            struct sigaction action {};
+            action.sa_handler = onInterrupt;
+            ::sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+            ::sigaction(signal, &action, nullptr);
+        }
+        return true;
+    }();
+    (void)installed;
+    g_interruptText.store(text);
 }
 
 } // namespace platform

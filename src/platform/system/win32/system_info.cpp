@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,30 @@ bool standardErrorIsTerminal()
         return false;
     constexpr DWORD kVirtualTerminal = 0x0004;  // ENABLE_VIRTUAL_TERMINAL_PROCESSING
     return (mode & kVirtualTerminal) != 0 || ::SetConsoleMode(handle, mode | kVirtualTerminal);
+}
+
+namespace {
+
+std::atomic<const char*> g_interruptText{nullptr};
+
+// Runs on a thread of its own; FALSE lets the system's handler end the
+// process as it would without this one.
+BOOL WINAPI onConsoleInterrupt(DWORD)
+{
+    if (const char* text = g_interruptText.load()) {
+        DWORD written = 0;
+        ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(std::strlen(text)), &written, nullptr);
+    }
+    return FALSE;
+}
+
+} // namespace
+
+void setTextOnInterrupt(const char* text)
+{
+    static const bool installed = ::SetConsoleCtrlHandler(onConsoleInterrupt, TRUE) != 0;
+    (void)installed;
+    g_interruptText.store(text);
 }
 
 } // namespace platform

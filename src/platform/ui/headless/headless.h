@@ -1,5 +1,5 @@
 #pragma once
-// The in-memory backend's controls for tests and the command-line checker:
+// The in-memory backend's controls for tests, benchmarks and fuzz targets:
 // script the answers of message boxes and file dialogs, read back what was
 // asked, and inject events at a chosen call of the pending-events processing.
 #include <functional>
