@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "child_process.h"
 #include "platform/base/error.h"
@@ -41,6 +42,50 @@ TEST(NativeFile, ReadsAFileThatAnotherProgramIsWriting)
         // The writer's byte is there: the size is the file's as it is now.
         EXPECT_GE(stream.size(), 1001) << share;
     }
+}
+
+// Small reads are served from a block read ahead: every read gives the
+// file's bytes at the stream's position, across the block's end, back
+// before it, at the file's end and after the file has grown.
+TEST(NativeFile, SmallReadsGiveTheBytesAtThePosition)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("film.avi");
+    std::string bytes(10000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 % 251);
+    testsupport::writeFile(path, bytes);
+    platform::FileStream stream(path);
+    struct Read {
+        std::int64_t seek; // -1: where the last read ended
+        std::size_t count;
+    };
+    const Read reads[] = {{0, 4},    {-1, 12},   {4090, 12}, {100, 2},   {-1, 3},    {9990, 20},
+                          {10000, 4}, {5000, 5000}, {0, 4096}, {-1, 8},   {8191, 2},  {3, 1}};
+    std::int64_t at = 0;
+    for (const Read& r : reads) {
+        if (r.seek >= 0) {
+            stream.seek(r.seek);
+            at = r.seek;
+        }
+        std::string got(r.count, '\0');
+        got.resize(stream.read(got.data(), r.count));
+        const std::string want =
+            at < static_cast<std::int64_t>(bytes.size()) ? bytes.substr(static_cast<std::size_t>(at), r.count) : "";
+        EXPECT_EQ(got, want) << "at " << at << ", " << r.count << " bytes";
+        at += static_cast<std::int64_t>(got.size());
+        EXPECT_EQ(stream.position(), at);
+    }
+    // A read that ended at the file's end, then bytes written after it: the
+    // next read there gets them too.
+    stream.seek(9990);
+    std::string end(20, '\0');
+    EXPECT_EQ(stream.read(end.data(), 20), 10u);
+    std::ofstream(path, std::ios::binary | std::ios::app) << "MORE";
+    stream.seek(9998);
+    std::string tail(6, '\0');
+    tail.resize(stream.read(tail.data(), 6));
+    EXPECT_EQ(tail, bytes.substr(9998) + "MORE");
 }
 
 TEST(NativeFile, AFileHeldWithoutSharingNamesTheOtherProgram)
