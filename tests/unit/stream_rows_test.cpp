@@ -139,6 +139,8 @@ TEST(StreamRowsTest, WithoutTheReadersTheRowsAreTheSignatureTestsAndTheScan)
             EXPECT_TRUE(c.row.subItems[3].empty() || c.row.subItems[3].starts_with("*"));
         } else {
             EXPECT_EQ(c.row.subItems[1], "Okänd");
+            for (int k = 2; k < 5; ++k)
+                EXPECT_EQ(c.row.subItems[std::size_t(k)], "") << k;
         }
     }
 }

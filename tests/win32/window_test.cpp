@@ -169,7 +169,7 @@ TEST_F(WindowTest, StartsWithItsCaptionMenusColumnsAndGauge)
         std::vector<const wchar_t*> texts;
     } fit[] = {
         {L"", {}},
-        {L"Storlek", {L"1 023 bytes", L"99 999 MB"}},
+        {L"Storlek", {L"1 023 bytes", L"999 999 MB"}},
         {L"CODEC/Format", {}},
         {L"Upplösning", {L"1920 X 1080"}},
         {L"Längd", {L"*00:00:00", L"Avbruten"}},
