@@ -2,8 +2,9 @@
 // Implemented: forms (caption, place and size, client size, border styles,
 // centring, key preview, close query, keys that close, the control focused
 // at the first show), the report list view (columns with their widths
-// fitted to the font and their minimum widths, the filling column, rows, selection of one or
-// several rows, Ctrl+C, dropped files, scrolling into sight, the popup, the
+// fitted to the font and their minimum widths, the filling column, rows,
+// selection of one or several rows, the first rows current and selected,
+// Ctrl+C, dropped files, scrolling into sight, the popup, the
 // busy cursor), the gauge drawn with its percentage, labels (automatic size,
 // "&" shown or not, colour, hand cursor, tooltip), bevels, the button
 // (Enter), group boxes, the main menu and popup with mnemonics, ticks and
