@@ -167,6 +167,9 @@ TEST(WindowsNames, TheCheckerExpandsItsPatternsAndNamesOneThatMatchesNothing)
     const ProgramRun all = run(widen(KLIPPVY_CHECK_PROGRAM), L"-j 1 *.avi", d);
     EXPECT_EQ(firstColumns(all.out).size(), 4u) << all.out << all.err;
     EXPECT_EQ(all.status, 0u) << all.err;
+
+    const ProgramRun help = run(widen(KLIPPVY_CHECK_PROGRAM), L"--help", d);
+    EXPECT_NE(help.out.find("* eller ? i sin sista del"), std::string::npos) << help.out;
 }
 
 TEST(WindowsNames, TheSystemsDevicesAreSaidToBeNoFiles)
