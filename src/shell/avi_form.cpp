@@ -115,11 +115,11 @@ void TAviForm::FormCreate()
     Avbrytbar = false;
     SattSystemKatalog();
 
-    const std::string kodlistan = codecsPath_.empty() ? HittaKodlistan() : codecsPath_;
-    if (kodlistan.empty())
-        platform::Application::messageBox(KodlistanSaknasText(), "Fel!");
-    const platform::IniFile codecsDat(kodlistan);
-    if (!kodlistan.empty() && !codecsDat.problem().empty())
+    const std::string codecListPath = codecsPath_.empty() ? findCodecList() : codecsPath_;
+    if (codecListPath.empty())
+        platform::Application::messageBox(codecListMissingText(), "Fel!");
+    const platform::IniFile codecsDat(codecListPath);
+    if (!codecListPath.empty() && !codecsDat.problem().empty())
         platform::Application::messageBox(codecsDat.problem(), "Fel!");
     // Sized before it is counted: a failed allocation leaves no count
     // without entries behind.
@@ -128,7 +128,7 @@ void TAviForm::FormCreate()
 
     // The registry as it is now, read once for every entry, and of the
     // Windows installation's only the keys the program reads.
-    BegransaRegistret();
+    limitRegistryToReadKeys();
     const platform::RegistrySnapshot registret;
     if (installningar_ == MedInstallningar)
         LasInstallningar();

@@ -12,7 +12,7 @@ void TAviForm::LasInstallningar()
     platform::setRegistryNoticeHandler(
         [](const std::string& text) { platform::Application::messageBox(text, "Fel!"); });
     platform::Registry reg(platform::RootKey::LocalMachine);
-    if (!reg.openKeyReadOnly(kInstallningsNyckel))
+    if (!reg.openKeyReadOnly(kSettingsKey))
         return;
     if (reg.valueExists("CheckMPEG"))
         CMPEG.setChecked(reg.readInteger("CheckMPEG") != 0);
@@ -32,7 +32,7 @@ void TAviForm::SparaInstallningar()
     // file: no crash leaves one value of this close with one of an earlier.
     platform::RegistryWriteBatch sparas;
     platform::Registry reg(platform::RootKey::LocalMachine);
-    if (!reg.openKey(kInstallningsNyckel, true))
+    if (!reg.openKey(kSettingsKey, true))
         return;
     reg.writeInteger("CheckMPEG", CMPEG.checked() ? 1 : 0);
     reg.writeInteger("ReadContainers", ReadContainers.checked() ? 1 : 0);

@@ -201,7 +201,7 @@ void WindowHabitsTest::closeKeysStoreTheSettings()
     QTRY_VERIFY(!form_->showing());
     QVERIFY(form_->Stangd());
     platform::Registry reg(platform::RootKey::LocalMachine);
-    QVERIFY(reg.openKeyReadOnly(kInstallningsNyckel));
+    QVERIFY(reg.openKeyReadOnly(kSettingsKey));
     QCOMPARE(reg.readInteger("CheckMPEG"), 0);
     reg.closeKey();
     // Ticked again for the next start.
