@@ -199,7 +199,7 @@ void WindowHabitsTest::closeKeysStoreTheSettings()
     QVERIFY(QTest::qWaitForWindowActive(window()));
     QTest::keyClick(window()->windowHandle(), static_cast<Qt::Key>(key), Qt::ControlModifier);
     QTRY_VERIFY(!form_->showing());
-    QVERIFY(form_->Stangd());
+    QVERIFY(form_->isClosed());
     platform::Registry reg(platform::RootKey::LocalMachine);
     QVERIFY(reg.openKeyReadOnly(kSettingsKey));
     QCOMPARE(reg.readInteger("CheckMPEG"), 0);
