@@ -1,7 +1,8 @@
 # Fails when the program's own code reaches past the platform layer: a file
 # of an application folder may include the C++ standard library, the
 # application's headers and the toolkit-neutral platform headers, nothing
-# else (no Qt, POSIX or Windows header, no backend's own header).
+# else (no Qt, POSIX or Windows header, no backend's own header); and when
+# the platform's leaf includes a header of a layer above it.
 #   cmake -DSOURCE_DIR=<tree with src/> -P check_boundary.cmake
 
 cmake_policy(VERSION 3.25)
@@ -78,8 +79,23 @@ foreach(file ${files})
   endforeach()
 endforeach()
 
+# The leaf of the platform layer stands on nothing above it: of the
+# project's headers, a file of platform/base includes only platform/base.
+file(GLOB_RECURSE base_files LIST_DIRECTORIES false ${SOURCE_DIR}/src/platform/base/*)
+list(FILTER base_files INCLUDE REGEX "\\.(h|hpp|cpp)$")
+foreach(file ${base_files})
+  file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${line}")
+    if(NOT header MATCHES "^platform/base/")
+      set(faults "${faults}\n  ${name}: \"${header}\"")
+    endif()
+  endforeach()
+endforeach()
+
 if(faults)
-  message(FATAL_ERROR "Application code includes headers beyond the platform layer:${faults}")
+  message(FATAL_ERROR "Code includes headers beyond its layer:${faults}")
 endif()
 list(LENGTH files count)
 message(STATUS "${count} application files include only standard and platform headers")

@@ -17,11 +17,13 @@ file(WRITE ${boundary_fault}/src/catalogue/lookup.cpp
   "#include \"platform/system/registry.h\"\n#include \"platform/system/posix/wine_prefix.h\"\n")
 file(WRITE ${boundary_fault}/src/cli/main.cpp "#include \"cli/output.h\"\n#include \"platform/ui/headless/headless.h\"\n")
 file(WRITE ${boundary_fault}/src/main.cpp "#include \"platform/ui/qt/qt_backend.h\"\n")
+file(WRITE ${boundary_fault}/src/platform/base/leaf.cpp
+  "#include \"platform/base/utf8.h\"\n#include \"platform/system/registry.h\"\n")
 file(WRITE ${boundary_fault}/src/info/dialog.cpp "#include \"shell/avi_form.h\"\n")
 add_test(NAME header_boundary_finds_each_kind_of_fault
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${boundary_fault} -P ${boundary_check})
 set_tests_properties(header_boundary_finds_each_kind_of_fault PROPERTIES
-  PASS_REGULAR_EXPRESSION "src/catalogue/lookup.cpp: \"platform/system/posix/wine_prefix.h\"[ \n]*src/cli/main.cpp: \"platform/ui/headless/headless.h\"[ \n]*src/info/dialog.cpp: \"shell/avi_form.h\"[ \n]*src/inspect/reader.cpp: <unistd.h>[ \n]*src/main.cpp: \"platform/ui/qt/qt_backend.h\"\n")
+  PASS_REGULAR_EXPRESSION "src/catalogue/lookup.cpp: \"platform/system/posix/wine_prefix.h\"[ \n]*src/cli/main.cpp: \"platform/ui/headless/headless.h\"[ \n]*src/info/dialog.cpp: \"shell/avi_form.h\"[ \n]*src/inspect/reader.cpp: <unistd.h>[ \n]*src/main.cpp: \"platform/ui/qt/qt_backend.h\"[ \n]*src/platform/base/leaf.cpp: \"platform/system/registry.h\"\n")
 
 # The libraries stay a tree: each calls only itself and what it links. The
 # front classes come with the user-interface library, which holds them and

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "cli/output.h"
 #include "platform/base/ini_file.h"
 
 namespace cli {
@@ -21,7 +22,7 @@ void LazyCatalogue::build() const
         }
         buildCatalogue(catalogue_, codecsDat);
     } catch (const std::exception& e) {
-        report.error = e.what();
+        report.error = errorText(e);
         whole = false;
     }
     const std::lock_guard<std::mutex> lock(mutex_);

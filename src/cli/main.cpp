@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -131,7 +132,7 @@ bool tellingErrors(const std::function<void()>& step)
         step();
         return true;
     } catch (const std::exception& e) {
-        cli::writeMessage(e.what());
+        cli::writeMessage(cli::errorText(e));
         return false;
     }
 }
@@ -198,7 +199,15 @@ bool checkInParallel(const cli::Options& options, const std::vector<std::string>
         }
         return writeRow(options.json, i, k.row, k.info, k.error);
     };
-    cli::checkInParallel(files, codecs, jobs);
+    // Memory that ran out even for the calling thread's own check ends the
+    // batch with a message.
+    try {
+        cli::checkInParallel(files, codecs, jobs);
+    } catch (const std::bad_alloc& e) {
+        progress.erase();
+        cli::writeMessage(cli::errorText(e));
+        allRead = false;
+    }
     return allRead;
 }
 
@@ -280,7 +289,7 @@ int main(int argc, char** argv)
         try {
             checkFile(files[i], row, info, codecs, host);
         } catch (const std::exception& e) {
-            error = e.what();
+            error = cli::errorText(e);
             progress.erase();
             cli::writeMessage(error);
             allRead = false;

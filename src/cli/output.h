@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/error_text.h"
 #include "inspect/film_info.h"
 
 namespace cli {

@@ -7,9 +7,11 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "cli/use_noticing_lookup.h"
+#include "cli/error_text.h"
 #include "inspect/file_check.h"
 
 namespace cli {
@@ -74,15 +76,36 @@ void checkInParallel(const std::vector<std::string>& files, const CodecLookup& c
     // files and end their scans.
     std::atomic<bool> stop{false};
 
-    const auto checkOne = [&](std::size_t i) {
-        auto k = std::make_unique<FileCheck>();
-        WorkerHost host(*k, jobs.wholeFile, jobs.containers, percent[i], stop);
-        FileCheck& check = *k;
-        const UseNoticingLookup lookup(codecs, [&check] { check.usedCodecs = true; });
+    // Files that a worker took but had no memory to check: the writing
+    // thread checks them itself. And how many workers still take files.
+    std::vector<char> abandoned(count, 0);
+    std::size_t liveWorkers = 0;
+
+    // False when a worker had no memory for the file's result.
+    const auto checkOne = [&](std::size_t i, bool onWorker) {
+        std::unique_ptr<FileCheck> k;
         try {
-            checkFile(files[i], k->row, k->info, lookup, host);
-        } catch (const std::exception& e) {
-            k->error = e.what();
+            k = std::make_unique<FileCheck>();
+            WorkerHost host(*k, jobs.wholeFile, jobs.containers, percent[i], stop);
+            FileCheck& check = *k;
+            const UseNoticingLookup lookup(codecs, [&check] { check.usedCodecs = true; });
+            try {
+                checkFile(files[i], k->row, k->info, lookup, host);
+            } catch (const std::exception& e) {
+                k->error = errorText(e);
+            }
+        } catch (const std::bad_alloc&) {
+            if (!onWorker)
+                throw;
+            bool wake = false;
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                abandoned[i] = 1;
+                wake = awaited == i;
+            }
+            if (wake)
+                newFinished.notify_all();
+            return false;
         }
         bool wake = false;
         {
@@ -92,10 +115,17 @@ void checkInParallel(const std::vector<std::string>& files, const CodecLookup& c
         }
         if (wake)
             newFinished.notify_all();
+        return true;
     };
     const auto work = [&] {
         for (std::size_t i; !stop.load() && (i = next.fetch_add(1)) < count;)
-            checkOne(i);
+            if (!checkOne(i, true))
+                break;
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            --liveWorkers;
+        }
+        newFinished.notify_all();
     };
 
     // A thread that cannot be started (a limit on processes or memory)
@@ -104,8 +134,19 @@ void checkInParallel(const std::vector<std::string>& files, const CodecLookup& c
     const std::size_t threadCount = std::min<std::size_t>(static_cast<std::size_t>(std::max(1, jobs.threads)), count);
     try {
         threads.reserve(threadCount);
-        for (std::size_t t = 0; t < threadCount; ++t)
-            threads.emplace_back(work);
+        for (std::size_t t = 0; t < threadCount; ++t) {
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                ++liveWorkers;
+            }
+            try {
+                threads.emplace_back(work);
+            } catch (...) {
+                const std::lock_guard<std::mutex> guard(lock);
+                --liveWorkers;
+                throw;
+            }
+        }
     } catch (const std::exception&) {
     }
     const auto stopWorkers = [&] {
@@ -114,11 +155,25 @@ void checkInParallel(const std::vector<std::string>& files, const CodecLookup& c
     };
 
     for (std::size_t i = 0; i < count; ++i) {
-        if (threads.empty())
-            checkOne(next.fetch_add(1));
         std::unique_lock<std::mutex> guard(lock);
         awaited = i;
-        while (!newFinished.wait_for(guard, std::chrono::milliseconds(100), [&] { return finished[i] != nullptr; })) {
+        while (finished[i] == nullptr) {
+            // A file no worker will check (any more) is checked here: one
+            // given back, or, with no worker left, the next one untaken,
+            // which is this one, since every file taken ends finished or
+            // given back.
+            if (abandoned[i] != 0 || liveWorkers == 0) {
+                const std::size_t j = abandoned[i] != 0 ? i : next.fetch_add(1);
+                abandoned[i] = 0;
+                guard.unlock();
+                if (j < count)
+                    checkOne(j, false);
+                guard.lock();
+                continue;
+            }
+            if (newFinished.wait_for(guard, std::chrono::milliseconds(100),
+                                     [&] { return finished[i] != nullptr || abandoned[i] != 0 || liveWorkers == 0; }))
+                continue;
             const int p = percent[i].load(std::memory_order_relaxed);
             if (p >= 0 && jobs.progress) {
                 guard.unlock();

@@ -31,13 +31,15 @@ struct MpegScanSettings {
     unsigned fewestHelpers = 2;
     unsigned helperAllowance = 0;
     // A helper's chunk (at least a block) and the piece it reads at a time
-    // into a buffer that stays in its cache (at least a block). A read
-    // costs more on Windows (under Wine a round to its server), so there
-    // the pieces are larger, still short enough on a slow medium.
-    std::size_t chunkSize = std::size_t(1) << 20;
+    // into a buffer that stays in its cache (at least a block). A read and
+    // a chunk handed on cost more on Windows (under Wine each a round to its
+    // server), so there both are larger; the pieces still short enough on a
+    // slow medium.
 #ifdef _WIN32
+    std::size_t chunkSize = std::size_t(1) << 22;
     std::size_t pieceSize = std::size_t(1) << 19;
 #else
+    std::size_t chunkSize = std::size_t(1) << 20;
     std::size_t pieceSize = std::size_t(1) << 17;
 #endif
     // Reads slower than this mark the medium slow (a network share, a USB

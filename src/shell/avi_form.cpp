@@ -47,7 +47,7 @@ TAviForm::TAviForm(std::string codecsPath, SettingsUse settingsUse)
     // The designed widths, with the widest texts each column is given, so
     // that a font wider than the design's cuts none of them.
     FilmLista.addColumn({"Filnamn", Align::Left, 50, 50, true, {}});
-    FilmLista.addColumn({"Storlek", Align::Right, 50, 40, false, {"1 023 bytes", "1 023 KB", "99 999 MB"}});
+    FilmLista.addColumn({"Storlek", Align::Right, 50, 40, false, {"1 023 bytes", "1 023 KB", "999 999 MB"}});
     FilmLista.addColumn({"CODEC/Format", Align::Center, 230, 40, false, {}});
     FilmLista.addColumn({"Upplösning", Align::Center, 65, 20, false, {"1920 X 1080"}});
     FilmLista.addColumn({"Längd", Align::Left, 58, 10, false, {"*00:00:00", "Avbruten"}});

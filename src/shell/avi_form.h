@@ -141,5 +141,9 @@ extern TAviForm* AviForm;
 class TInfoFrm;
 extern TInfoFrm* InfoFrm;
 
+// The open dialog's filter of "&Kontrollera fil(er)...": the designed one,
+// its films' patterns holding every film type the readers read.
+std::string filmFilter();
+
 // The file-name part of a path: the text after its last "\", "/" or ":".
 std::string fileNamePart(const std::string& path);

@@ -1,6 +1,9 @@
 // "&Kontrollera fil(er)...": pick files, append their rows, check them one
 // after the other. Files from the command line or dropped on the list are
 // checked the same way.
+#include <algorithm>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -8,8 +11,29 @@
 #include "platform/front/application.h"
 #include "platform/front/events.h"
 #include "platform/system/folder_files.h"
+#include "inspect/container_readers.h"
 #include "platform/base/scope_guard.h"
 #include "shell/avi_form.h"
+
+std::string filmFilter()
+{
+    // The designed films, the other names of MPEG video (elementary
+    // streams, DVD titles, video CD tracks), then what the container
+    // readers read, without their sound-only and subtitle names.
+    std::vector<std::string> extensions = {"avi", "mpg", "mpeg", "m1v", "m2v", "vob", "dat"};
+    const std::set<std::string> notFilms = {"m4a", "m4b", "m4p", "mka", "mks", "weba", "wma", "oga", "opus", "spx"};
+    for (const ContainerReader& reader : containerReaders()) {
+        std::istringstream own(reader.ownExtensions);
+        for (std::string e; own >> e;)
+            if (!notFilms.count(e) && std::find(extensions.begin(), extensions.end(), e) == extensions.end())
+                extensions.push_back(e);
+    }
+    std::string films;
+    for (const std::string& e : extensions)
+        films += (films.empty() ? "*." : "; *.") + e;
+    return "Film-fil(er)|" + films +
+           "|Avi-fil(er)|*.avi|MPEG-fil(er)|*.mpg; *.mpeg|DAT-fil(er)|*.dat|PART-fil(er)|*.part|Alla filer|*.*";
+}
 
 void TAviForm::ppna1Click()
 {
@@ -17,8 +41,7 @@ void TAviForm::ppna1Click()
     Upptagen(true);
     const auto notBusy = platform::onScopeExit([this] { Upptagen(false); });
 
-    FilmDia.setFilter("Film-fil(er)|*.avi; *.mpg; *.mpeg|Avi-fil(er)|*.avi|MPEG-fil(er)|*.mpg; *.mpeg|"
-                      "DAT-fil(er)|*.dat|PART-fil(er)|*.part|Alla filer|*.*");
+    FilmDia.setFilter(filmFilter());
     FilmDia.setTitle("Välj en eller fler filer att kolla...");
     FilmDia.setMultiSelect(true);
     if (!FilmDia.execute())

@@ -133,7 +133,7 @@ void WindowHabitsTest::columnsHoldTheirTexts()
         int designWidth;
         QStringList texts;
     } columns[] = {
-        {1, 50, {QStringLiteral("1 023 bytes"), QStringLiteral("99 999 MB")}},
+        {1, 50, {QStringLiteral("1 023 bytes"), QStringLiteral("999 999 MB")}},
         {2, 230, {QStringLiteral("Kollar...")}},
         {3, 65, {QStringLiteral("1920 X 1080")}},
         {4, 58, {QStringLiteral("*00:00:00"), QStringLiteral("Avbruten")}},
@@ -282,6 +282,17 @@ void WindowHabitsTest::gaugeTextReadsInADarkTheme()
     QVERIFY(contrast(p.color(QPalette::Text), p.color(QPalette::Window)) >= 4.5);
     QVERIFY(contrast(p.color(QPalette::WindowText), p.color(QPalette::Window)) >= 4.5);
     QVERIFY(contrast(p.color(QPalette::HighlightedText), p.color(QPalette::Highlight)) >= 4.5);
+    // As drawn: "3%" over the middle of the silver face, in a colour that
+    // reads on it.
+    platform::Application::processMessages();
+    QTRY_COMPARE(bar->text(), QStringLiteral("3%"));
+    const QImage drawn = bar->grab().toImage();
+    int readable = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = drawn.width() / 3; x < drawn.width() * 2 / 3; ++x)
+            if (contrast(drawn.pixelColor(x, y), QColor(0xC0, 0xC0, 0xC0)) >= 4.5)
+                ++readable;
+    QVERIFY2(readable >= 10, qPrintable(QString::number(readable)));
     QApplication::setPalette(light);
 }
 

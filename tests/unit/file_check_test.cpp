@@ -2,6 +2,7 @@
 // record) and the check command's batches on the headless backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "app_fixture.h"
 #include "avi_builder.h"
+#include "platform/front/file_dialog.h"
 #include "catalogue/codec_catalogue.h"
 #include "inspect/file_check.h"
 #include "platform/front/application.h"
@@ -441,8 +443,20 @@ TEST_F(CheckCommandTest, TwoBatchesAreEachNumberedFromOne)
 
     ASSERT_EQ(headless::openDialogs().size(), 2u);
     const auto& d = headless::openDialogs()[0];
-    EXPECT_EQ(d.filter, "Film-fil(er)|*.avi; *.mpg; *.mpeg|Avi-fil(er)|*.avi|MPEG-fil(er)|*.mpg; *.mpeg|"
-                        "DAT-fil(er)|*.dat|PART-fil(er)|*.part|Alla filer|*.*");
+    EXPECT_EQ(d.filter, filmFilter());
+    // The designed pairs, the films' patterns with today's film types too
+    // (each once, no sound-only type).
+    const auto filters = platform::parseFilter(d.filter);
+    ASSERT_EQ(filters.size(), 6u);
+    EXPECT_EQ(filters[0].name, "Film-fil(er)");
+    const std::vector<std::string>& films = filters[0].patterns;
+    for (const char* p : {"*.avi", "*.mpg", "*.mpeg", "*.mp4", "*.mkv", "*.webm", "*.mov", "*.ts", "*.m2ts", "*.wmv",
+                          "*.flv", "*.ogv", "*.vob", "*.m1v", "*.m2v", "*.dat"})
+        EXPECT_EQ(std::count(films.begin(), films.end(), p), 1) << p;
+    for (const char* p : {"*.mp3", "*.m4a", "*.wma", "*.opus", "*.mka"})
+        EXPECT_EQ(std::count(films.begin(), films.end(), p), 0) << p;
+    EXPECT_EQ(d.filter.substr(d.filter.find("|Avi-fil(er)")),
+              "|Avi-fil(er)|*.avi|MPEG-fil(er)|*.mpg; *.mpeg|DAT-fil(er)|*.dat|PART-fil(er)|*.part|Alla filer|*.*");
     EXPECT_EQ(d.title, "Välj en eller fler filer att kolla...");
     EXPECT_TRUE(d.multiSelect);
 }

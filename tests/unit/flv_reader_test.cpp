@@ -20,12 +20,7 @@ TEST(FlvReaderTest, FixturesOfBothMuxers)
 {
     struct Case {
         const char* file;
-        const char* codecId;
-        int width, height;
-        double fps;
-        double seconds;
-        int audio;
-        const char* audioCodec;
+        streamfixture::ExpectedFacts facts;
     };
     const Case cases[] = {
         {"flv_sorenson_240p25_mp3.flv", "flv/2", 320, 240, 25, 2.05, 1, "mp3"},
@@ -39,13 +34,7 @@ TEST(FlvReaderTest, FixturesOfBothMuxers)
         ASSERT_TRUE(isFlv(film));
         const auto f = readFlv(headOf(film, kHalfMiB), tailOf(film, kHalfMiB));
         ASSERT_TRUE(f);
-        EXPECT_EQ(f->videoCodecId, c.codecId);
-        EXPECT_EQ(f->width, c.width);
-        EXPECT_EQ(f->height, c.height);
-        EXPECT_NEAR(f->fps, c.fps, 0.001);
-        EXPECT_NEAR(f->seconds, c.seconds, 0.01);
-        EXPECT_EQ(f->audioStreams, c.audio);
-        EXPECT_EQ(f->audioCodec, c.audioCodec);
+        streamfixture::expectFacts(*f, c.facts, 0.001, 0.01);
     }
 }
 

@@ -195,20 +195,34 @@ TEST(CodecDialogLook, DrawsTheDialogFaceAndWholeTextsAtThisDpi)
     ::InflateRect(&inside, -4, -4);
     EXPECT_GT(shareOf(client, inside, face), 0.9) << dpi;
 
-    // Every text label: on the face, and as wide and high as its text; the
-    // group's caption fits beside its frame.
+    // Every text label: on the face, and as wide and high as its text. One
+    // sized to its text draws it within that size: given room beyond it, it
+    // puts no ink there (a font engine that places glyphs wider than their
+    // measured widths cut "https://www.xvid.com/" to "https://www.xvid.con").
+    std::vector<HWND> labels;
     for (HWND label = ::FindWindowExW(dialog, nullptr, L"STATIC", nullptr); label != nullptr;
-         label = ::FindWindowExW(dialog, label, L"STATIC", nullptr)) {
+         label = ::FindWindowExW(dialog, label, L"STATIC", nullptr))
+        labels.push_back(label);
+    for (const HWND label : labels) {
         const std::string text = textOf(label);
         if (text.empty())
             continue;
         const RECT r = placeOf(label);
         EXPECT_GT(shareOf(client, r, face), 0.5) << text << " at " << dpi;
         const SIZE s = textExtent(label, widen(text));
-        if ((::GetWindowLongW(label, GWL_STYLE) & SS_CENTER) == 0) {
-            EXPECT_GE(r.right - r.left, std::min<LONG>(s.cx, client.width - r.left)) << text << " at " << dpi;
-            EXPECT_GE(r.bottom - r.top, s.cy) << text << " at " << dpi;
-        }
+        EXPECT_GE(r.right - r.left, std::min<LONG>(s.cx, client.width - r.left)) << text << " at " << dpi;
+        EXPECT_GE(r.bottom - r.top, s.cy) << text << " at " << dpi;
+        const int room = 40;
+        if (r.right - r.left > s.cx + 2 || r.right + room > client.width)
+            continue;
+        ::SetWindowPos(label, nullptr, 0, 0, r.right - r.left + room, r.bottom - r.top,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::RedrawWindow(label, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        const Picture wide = take(dialog, false);
+        RECT beyond{r.right + 1, r.top, r.right + room, r.bottom};
+        EXPECT_EQ(shareOf(wide, beyond, face), 1.0) << text << " at " << dpi;
+        ::SetWindowPos(label, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     const SIZE caption = textExtent(group, L"AVI-info");
     EXPECT_GT(placeOf(group).right - placeOf(group).left, caption.cx + 16) << dpi;

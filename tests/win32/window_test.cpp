@@ -169,7 +169,7 @@ TEST_F(WindowTest, StartsWithItsCaptionMenusColumnsAndGauge)
         std::vector<const wchar_t*> texts;
     } fit[] = {
         {L"", {}},
-        {L"Storlek", {L"1 023 bytes", L"99 999 MB"}},
+        {L"Storlek", {L"1 023 bytes", L"999 999 MB"}},
         {L"CODEC/Format", {}},
         {L"Upplösning", {L"1920 X 1080"}},
         {L"Längd", {L"*00:00:00", L"Avbruten"}},
@@ -546,6 +546,9 @@ TEST_F(WindowTest, ShortcutsSelectionOfSeveralRowsAndCopying)
     }
     ASSERT_EQ(rowsOf(list_).size(), 2u);
     EXPECT_NE(menuText(::GetSubMenu(::GetMenu(main_), 0), 0).find("\tCtrl+O"), std::string::npos);
+    // The first row came current and selected.
+    EXPECT_EQ(form_->FilmLista.selectedRow(), 0);
+    EXPECT_EQ(::SendMessageW(list_, LVM_GETNEXTITEM, -1, LVNI_FOCUSED), 0);
 
     LVITEMW state{};
     state.stateMask = LVIS_SELECTED;
@@ -566,4 +569,32 @@ TEST_F(WindowTest, ShortcutsSelectionOfSeveralRowsAndCopying)
     EXPECT_NE(copied.find(xvid), std::string::npos) << copied;
     EXPECT_NE(copied.find(huffyuv), std::string::npos) << copied;
     EXPECT_NE(copied.find("\r\n"), std::string::npos) << copied;
+}
+
+// Ctrl+Q and Ctrl+W close the window as its close box does, the settings
+// stored; "&Avsluta" shows no key of its own. The list has the keys from the
+// first show.
+TEST_F(WindowTest, CtrlQAndCtrlWCloseAsTheCloseBoxDoes)
+{
+    EXPECT_EQ(::GetFocus(), list_);
+    EXPECT_EQ(menuText(::GetSubMenu(::GetMenu(main_), 0), 2), "&Avsluta");
+    for (const UINT key : {UINT('Q'), UINT('W')}) {
+        form_->show();
+        form_->CMPEG.setChecked(key == 'Q');
+        {
+            ControlDown control;
+            ::PostMessageW(list_, WM_KEYDOWN, key, 0);
+            platform::Application::processMessages();
+        }
+        EXPECT_FALSE(::IsWindowVisible(main_)) << char(key);
+        EXPECT_TRUE(form_->Stangd()) << char(key);
+        HKEY settings = nullptr;
+        ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Kanalgrus\\Klippvu", 0, KEY_READ, &settings),
+                  ERROR_SUCCESS);
+        DWORD check = 7, size = sizeof check;
+        EXPECT_EQ(::RegQueryValueExW(settings, L"CheckMPEG", nullptr, nullptr, reinterpret_cast<BYTE*>(&check), &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(check, key == 'Q' ? 1u : 0u) << char(key);
+        ::RegCloseKey(settings);
+    }
 }

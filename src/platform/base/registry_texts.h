@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/system/registry.h"
+#include "platform/base/registry_root.h"
 
 namespace platform {
 

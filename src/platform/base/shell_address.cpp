@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "platform/base/ascii_case.h"
-#include "platform/system/shell.h"
 #include "platform/base/shell_address.h"
 #include "platform/base/utf8.h"
 

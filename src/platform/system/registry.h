@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "platform/base/error.h"
+#include "platform/base/registry_root.h"
 
 namespace platform {
-
-enum class RootKey { LocalMachine, CurrentUser };
 
 class Registry {
 public:

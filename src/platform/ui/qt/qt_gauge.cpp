@@ -1,11 +1,14 @@
 // Qt 6 Widgets backend: the gauge, a QProgressBar.
 // Implemented: range (a maximum past int is scaled down), progress, the
 // percentage text and whether it shows, all with the deferred updates;
-// background and bar colours, with a text colour that reads on each;
+// background and bar colours, the percentage drawn centred over the bar
+// whatever the style, in a text colour that reads on each part;
 // enabled, visible, place and size.
 // Not implemented: a vertical gauge (the front has none).
 #include <QApplication>
 #include <QProgressBar>
+#include <QStyleOptionProgressBar>
+#include <QStylePainter>
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -16,9 +19,42 @@
 namespace platform::qt {
 namespace {
 
+// The bar as the style draws it, with the percentage drawn over it here,
+// centred as the design's gauge has it, in the palette's text colour over
+// the rest and its highlighted text colour over the filled part: a style
+// with colours of its own (a dark one) would draw it pale on the silver
+// face, or beside the bar.
+class GaugeBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStyleOptionProgressBar option;
+        initStyleOption(&option);
+        const bool withText = option.textVisible;
+        option.textVisible = false;
+        QStylePainter painter(this);
+        painter.drawControl(QStyle::CE_ProgressBar, option);
+        if (!withText)
+            return;
+        const QRect all = rect();
+        const qint64 span = qint64(maximum()) - minimum();
+        const int filled = span > 0 ? static_cast<int>(all.width() * (qint64(value()) - minimum()) / span) : 0;
+        const QRect done(all.left(), all.top(), filled, all.height());
+        const QRect rest(all.left() + filled, all.top(), all.width() - filled, all.height());
+        for (const auto& [part, role] : {std::pair{done, QPalette::HighlightedText}, std::pair{rest, QPalette::Text}}) {
+            painter.setClipRect(part);
+            painter.setPen(palette().color(role));
+            painter.drawText(all, Qt::AlignCenter, text());
+        }
+    }
+};
+
 class GaugePeer : public ControlPeer, public DeferredPeer {
 public:
-    GaugePeer(Gauge& gauge, QWidget* parent) : ControlPeer(gauge, new QProgressBar(parent)), gauge_(gauge)
+    GaugePeer(Gauge& gauge, QWidget* parent) : ControlPeer(gauge, new GaugeBar(parent)), gauge_(gauge)
     {
         bar()->setOrientation(Qt::Horizontal);
         bar()->setAlignment(Qt::AlignCenter);

@@ -2,8 +2,9 @@
 // Implemented: forms (caption, place and size, client size, border styles,
 // centring, key preview, close query, keys that close, the control focused
 // at the first show), the report list view (columns with their widths
-// fitted to the font and their minimum widths, the filling column, rows, selection of one or
-// several rows, Ctrl+C, dropped files, scrolling into sight, the popup, the
+// fitted to the font and their minimum widths, the filling column, rows,
+// selection of one or several rows, the first rows current and selected,
+// Ctrl+C, dropped files, scrolling into sight, the popup, the
 // busy cursor), the gauge drawn with its percentage, labels (automatic size,
 // "&" shown or not, colour, hand cursor, tooltip), bevels, the button
 // (Enter), group boxes, the main menu and popup with mnemonics, ticks and
@@ -262,8 +263,9 @@ bool runOpenDialog(OpenFileDialog& dialog)
             dialog.setFiles(*files);
         return files.has_value();
     }
-    // Room for hundreds of long names chosen at once.
-    std::vector<wchar_t> buffer(1 << 18, L'\0');
+    // Room for a hundred thousand names chosen at once (8 MB while the
+    // dialog shows).
+    std::vector<wchar_t> buffer(1 << 22, L'\0');
     const std::wstring filter = filterText(dialog.filter());
     const std::wstring title = widen(dialog.title());
     OPENFILENAMEW ofn{};
@@ -274,11 +276,21 @@ bool runOpenDialog(OpenFileDialog& dialog)
     ofn.lpstrFile = buffer.data();
     ofn.nMaxFile = static_cast<DWORD>(buffer.size());
     ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
+    // The folder asked for (the last one, kept with the settings).
+    const std::wstring startFolder = widen(dialog.folder());
+    ofn.lpstrInitialDir = startFolder.empty() ? nullptr : startFolder.c_str();
     ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR
                 | (dialog.multiSelect() ? OFN_ALLOWMULTISELECT : 0);
     if (!::GetOpenFileNameW(&ofn))
         return false;
     dialog.setFiles(chosenFiles(buffer));
+    if (!dialog.files().empty()) {
+        const std::string& first = dialog.files().front();
+        std::string folder = first.substr(0, first.find_last_of("\\/"));
+        if (!folder.empty() && folder.back() == ':')
+            folder += '\\'; // a drive's root
+        dialog.setFolder(folder);
+    }
     return true;
 }
 

@@ -172,6 +172,7 @@ public:
         switch (aspect) {
         case Aspect::Caption:
             ::SetWindowTextW(window_, displayText(label_.caption()).c_str());
+            ::InvalidateRect(window_, nullptr, TRUE);
             if (label_.autoSize())
                 ControlPeer::changed(Aspect::Bounds, -1);
             break;

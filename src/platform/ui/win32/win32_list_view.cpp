@@ -69,6 +69,14 @@ public:
         case Aspect::RowInserted:
             flush();
             insertRow(index);
+            // The first rows of a list nobody has moved in get a current,
+            // selected row, so that the keys work without a click first.
+            if (list_.selectedRow() < 0 && ::SendMessageW(window_, LVM_GETNEXTITEM, -1, LVNI_FOCUSED) < 0) {
+                LVITEMW state{};
+                state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+                state.state = LVIS_SELECTED | LVIS_FOCUSED;
+                ::SendMessageW(window_, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+            }
             break;
         case Aspect::RowChanged:
             dirtyRows_.insert(index);
