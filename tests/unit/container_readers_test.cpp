@@ -29,19 +29,8 @@ using filmcheck::headThenFiller;
 using filmcheck::ReaderRun;
 using filmcheck::runReader;
 
-struct ExpectedRow {
-    const char* file;
-    const char* codec;
-    const char* picture;
-    const char* length;
-    const char* fps;
-    const char* sound;
-    const char* container;
-    const char* audioCodec; // the dialog's name
-    int frames;
-};
-
-const ExpectedRow kFixtureRows[] = {
+// Codec, picture, length, frame rate and sound; container, sound codec, frames.
+const filmcheck::FixtureRow kFixtureRows[] = {
     {"h264_aac_25.mp4", "H.264 / MPEG-4 AVC", "160 X 120", "00:00:02", "25.000", "Ja", "MP4", "AAC", 50},
     {"h264_aac_2997_faststart.m4v", "H.264 / MPEG-4 AVC", "128 X 96", "00:00:02", "29.970", "Ja", "MP4", "AAC", 60},
     {"hevc10_50_nosound.mp4", "H.265 / HEVC", "128 X 96", "00:00:01", "50.000", "Nej", "MP4", "", 50},
@@ -66,21 +55,13 @@ const ExpectedRow kFixtureRows[] = {
 
 TEST(ContainerReadersTest, FixturesGiveTheirRows)
 {
-    for (const ExpectedRow& e : kFixtureRows) {
-        SCOPED_TRACE(e.file);
-        const Checked c = check(fixture(e.file));
-        const std::array<std::string, 5> row{e.codec, e.picture, e.length, e.fps, e.sound};
-        EXPECT_EQ(c.columns(), row);
-        EXPECT_EQ(c.info.container.container, e.container);
-        EXPECT_EQ(c.info.LjudNamn, e.audioCodec);
-        EXPECT_EQ(c.info.Frames, e.frames);
-        EXPECT_TRUE(c.messages.empty());
-    }
+    for (const filmcheck::FixtureRow& e : kFixtureRows)
+        filmcheck::expectFixtureRow(e);
 }
 
 TEST(ContainerReadersTest, WithoutTheReadersEveryFixtureGetsTheRowOfTheSignatureTests)
 {
-    for (const ExpectedRow& e : kFixtureRows) {
+    for (const filmcheck::FixtureRow& e : kFixtureRows) {
         SCOPED_TRACE(e.file);
         const Checked c = check(fixture(e.file), false);
         // Bytes 4 to 7 "mdat" or "moov" say QuickTime; the rest is scanned

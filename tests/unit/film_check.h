@@ -78,6 +78,26 @@ inline Checked check(const std::string& path, bool containers = true)
     return c;
 }
 
+// A fixture film and the row the readers give it.
+struct FixtureRow {
+    const char* file;
+    std::array<std::string, 5> columns; // codec, picture, length, frame rate, sound
+    const char* container;
+    const char* audioCodec; // the dialog's name
+    int frames;             // the running time over the frame duration
+};
+
+inline void expectFixtureRow(const FixtureRow& e)
+{
+    SCOPED_TRACE(e.file);
+    const Checked c = check(fixture(e.file));
+    EXPECT_EQ(c.columns(), e.columns);
+    EXPECT_EQ(c.info.container.container, e.container);
+    EXPECT_EQ(c.info.LjudNamn, e.audioCodec);
+    EXPECT_EQ(c.info.Frames, e.frames);
+    EXPECT_TRUE(c.messages.empty());
+}
+
 // The one message the check of `path` showed, its "@" standing for the
 // path; or none, when `caption` is empty.
 inline void expectToldOnce(const Checked& c, const std::string& path, const std::string& caption, std::string text)

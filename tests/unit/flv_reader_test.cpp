@@ -78,6 +78,10 @@ TEST(FlvReaderTest, SizesThatLie)
     const std::vector<std::uint8_t> cut = {2, 0, 10, 'o', 'n', 'M', 'e', 't', 'a', 'D', 'a', 't', 'a', 8, 0, 0, 0, 1,
                                            0, 5, 'w', 'i', 'd', 't', 'h', 0, 0x40, 0x84};
     EXPECT_FALSE(readFlv(flvWith(18, cut), {}));
+    // A long string of nearly four gigabytes, which wraps a 32-bit sum.
+    const std::vector<std::uint8_t> longString = {2, 0, 10, 'o', 'n', 'M', 'e', 't', 'a', 'D', 'a', 't', 'a',
+                                                  12, 0xff, 0xff, 0xff, 0xff, 'x'};
+    EXPECT_FALSE(readFlv(flvWith(18, longString), {}));
 
     // A tag header and nothing more.
     const std::vector<std::uint8_t> bare = {'F', 'L', 'V', 1, 5, 0, 0, 0, 9, 0, 0, 0, 0, 9, 0, 0};

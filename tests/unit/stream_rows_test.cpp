@@ -22,15 +22,7 @@ using filmcheck::check;
 using filmcheck::Checked;
 using filmcheck::fixture;
 
-struct ExpectedRow {
-    const char* file;
-    std::array<std::string, 5> columns; // codec, picture, length, frame rate, sound
-    const char* container;
-    const char* audioCodec; // the dialog's name
-    int frames;             // the running time over the frame duration
-};
-
-const ExpectedRow kRows[] = {
+const filmcheck::FixtureRow kRows[] = {
     {"ts_h264_1080p25_aac.ts", {"H.264 / MPEG-4 AVC", "1920 X 1080", "00:00:02", "25.000", "Ja"}, "MPEG-TS", "AAC", 50},
     {"m2ts_h264_720p50_ac3.m2ts", {"H.264 / MPEG-4 AVC", "1280 X 720", "00:00:02", "50.000", "Ja"}, "M2TS", "AC3-Digital", 100},
     {"ts_hevc_1080p2997.ts", {"H.265 / HEVC", "1920 X 1080", "00:00:01", "29.970", "Nej"}, "MPEG-TS", "", 30},
@@ -57,20 +49,13 @@ const ExpectedRow kRows[] = {
 
 TEST(StreamRowsTest, FixturesGiveTheirRows)
 {
-    for (const ExpectedRow& e : kRows) {
-        SCOPED_TRACE(e.file);
-        const Checked c = check(fixture(e.file));
-        EXPECT_EQ(c.columns(), e.columns);
-        EXPECT_EQ(c.info.container.container, e.container);
-        EXPECT_EQ(c.info.LjudNamn, e.audioCodec);
-        EXPECT_EQ(c.info.Frames, e.frames);
-        EXPECT_TRUE(c.messages.empty());
-    }
+    for (const filmcheck::FixtureRow& e : kRows)
+        filmcheck::expectFixtureRow(e);
 }
 
 TEST(StreamRowsTest, WithoutTheReadersTheRowsAreTheSignatureTestsAndTheScan)
 {
-    for (const ExpectedRow& e : kRows) {
+    for (const filmcheck::FixtureRow& e : kRows) {
         SCOPED_TRACE(e.file);
         const Checked c = check(fixture(e.file), false);
         EXPECT_TRUE(c.info.container.container.empty());
@@ -144,7 +129,7 @@ TEST(StreamRowsTest, AFilmNamedAsAnAviOrMpegFileIsToldOfUnlessItIsMpeg)
 TEST(StreamRowsTest, CutFilmsGetASaneRow)
 {
     testsupport::TempDir dir;
-    for (const ExpectedRow& e : kRows)
+    for (const filmcheck::FixtureRow& e : kRows)
         filmcheck::expectCutsGetASaneRow(dir, e.file, 6);
 }
 
