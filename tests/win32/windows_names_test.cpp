@@ -186,7 +186,7 @@ TEST(WindowsNames, TheSystemsDevicesAreSaidToBeNoFiles)
 TEST(WindowsNames, PathsShownUseBackslashesOnly)
 {
     platform::setExecutableDirectoryForTesting("C:\\Program Files\\Klippvy\\alone\\");
-    const std::string missing = KodlistanSaknasText();
+    const std::string missing = codecListMissingText();
     platform::setExecutableDirectoryForTesting("");
     EXPECT_EQ(missing.find('/'), std::string::npos) << missing;
     EXPECT_NE(missing.find("C:\\Program Files\\Klippvy\\alone\\"), std::string::npos) << missing;
