@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <new>
 
 #include "inspect/mpeg_block_walk.h"
 #include "platform/base/error.h"
@@ -14,37 +16,74 @@ namespace {
 constexpr std::size_t kHead = kBlockSize;
 constexpr std::size_t kPage = 4096;
 
-thread_local std::vector<std::uint8_t> t_buffer;
-thread_local bool t_bufferInUse = false;
+// The scans' read buffers, kept from one scan to the next so that a film
+// pays for no fresh memory: as many as scans ran at once. Not one per
+// thread: a thread-local object with a destructor registers it on its
+// thread's first use, and without memory for that the C library ends the
+// process.
+class BufferPool {
+public:
+    static BufferPool& instance()
+    {
+        // Never destroyed: scans may run on other threads until the end.
+        static BufferPool* pool = new BufferPool;
+        return *pool;
+    }
+
+    std::vector<std::uint8_t>* take()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!free_.empty()) {
+            std::vector<std::uint8_t>* buffer = free_.back();
+            free_.pop_back();
+            return buffer;
+        }
+        // Room for every buffer, so that giving one back never allocates.
+        free_.reserve(made_ + 1);
+        auto* buffer = new std::vector<std::uint8_t>;
+        ++made_;
+        return buffer;
+    }
+
+    void giveBack(std::vector<std::uint8_t>* buffer) noexcept
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(buffer);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::vector<std::uint8_t>*> free_;
+    std::size_t made_ = 0;
+};
 
 } // namespace
 
 BlockReader::BlockReader(platform::FileStream& file, std::size_t readSize, std::int64_t start)
     : file_(file),
       capacity_(std::max(readSize, kBlockSize)),
-      buffer_(&own_),
+      buffer_(BufferPool::instance().take()),
       blockStart_(kHead),
       blockEnd_(kHead),
       nextBlock_(kHead),
       end_(kHead),
       bufferEndPosition_(start)
 {
-    if (!t_bufferInUse) {
-        t_bufferInUse = true;
-        borrowed_ = true;
-        buffer_ = &t_buffer;
-    }
     const std::size_t needed = kPage + kHead + capacity_ + kReadSlack;
-    if (buffer_->size() < needed)
-        buffer_->assign(needed, 0);
+    try {
+        if (buffer_->size() < needed)
+            buffer_->assign(needed, 0);
+    } catch (const std::bad_alloc&) {
+        BufferPool::instance().giveBack(buffer_);
+        throw;
+    }
     const auto address = reinterpret_cast<std::uintptr_t>(buffer_->data()) + kHead;
     origin_ = buffer_->data() + (kPage - address % kPage) % kPage;
 }
 
 BlockReader::~BlockReader()
 {
-    if (borrowed_)
-        t_bufferInUse = false;
+    BufferPool::instance().giveBack(buffer_);
 }
 
 std::size_t BlockReader::readBlock()

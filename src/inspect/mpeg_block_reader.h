@@ -52,11 +52,8 @@ private:
     // boundary, with what was left of the last one copied in front of it:
     // the reads stay whole pieces at aligned file positions, which the
     // kernel copies several times faster than pieces at odd positions.
-    // The buffer is the thread's own, kept from one scan to the next (a scan
-    // inside another's event round gets one of its own).
-    std::vector<std::uint8_t> own_;
+    // The buffer is kept for the next scan when this one ends.
     std::vector<std::uint8_t>* buffer_;
-    bool borrowed_ = false;
     std::uint8_t* origin_;
     std::size_t blockStart_;             // the current block
     std::size_t blockEnd_;               // its end

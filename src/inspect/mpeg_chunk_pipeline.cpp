@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace mpegscan {
 namespace {
@@ -27,12 +28,32 @@ ChunkPipeline::ChunkPipeline(platform::FileStream& file, std::int64_t size, cons
 {
     for (std::size_t k = 0; k < slots_.size(); ++k)
         slots_[k].turn = k;
-    working_ = helpers.count();
-    for (unsigned k = 0; k < helpers.count(); ++k)
-        HelperPool::instance().post([this](HelperWorkspace& workspace) { work(workspace); });
+    for (unsigned k = 0; k < helpers.count(); ++k) {
+        {
+            const std::lock_guard<std::mutex> lock(leftMutex_);
+            ++working_;
+        }
+        try {
+            HelperPool::instance().post([this](HelperWorkspace& workspace) { work(workspace); });
+        } catch (const std::bad_alloc&) {
+            // No memory to queue the job: the helpers already at work on
+            // this pipeline must leave it before it is gone.
+            {
+                const std::lock_guard<std::mutex> lock(leftMutex_);
+                --working_;
+            }
+            stopHelpers();
+            throw;
+        }
+    }
 }
 
 ChunkPipeline::~ChunkPipeline()
+{
+    stopHelpers();
+}
+
+void ChunkPipeline::stopHelpers()
 {
     stopping_ = true;
     for (Slot& slot : slots_) {
@@ -121,10 +142,12 @@ void ChunkPipeline::fill(Slot& slot, std::size_t index, HelperWorkspace& workspa
         const std::size_t most = piece_ + kBlockSize;
         if (workspace.buffer.size() < kPage + kHead + most + kReadSlack)
             workspace.buffer.assign(kPage + kHead + most + kReadSlack, 0);
-        if (workspace.codes.size() < most + kCarry + 2) {
+        // Each list is sized on its own: memory that runs out after the
+        // first leaves it sized, and the next chunk sizes the other.
+        if (workspace.codes.size() < most + kCarry + 2)
             workspace.codes.assign(most + kCarry + 2, 0);
+        if (workspace.runs.size() < most + kCarry + 2)
             workspace.runs.assign(most + kCarry + 2, 0);
-        }
         const auto address = reinterpret_cast<std::uintptr_t>(workspace.buffer.data()) + kHead;
         std::uint8_t* origin = workspace.buffer.data() + kHead + (kPage - address % kPage) % kPage;
         std::size_t carried = 0;

@@ -72,6 +72,9 @@ private:
         std::size_t readChunk = SIZE_MAX; // the last chunk whose reads ended in it (under orderMutex_)
     };
 
+    // The destructor's work, also done by a constructor that fails after
+    // some helpers took their jobs.
+    void stopHelpers();
     void work(HelperWorkspace& workspace);
     void fill(Slot& slot, std::size_t index, HelperWorkspace& workspace);
     bool awaitReadTurn(std::size_t index);

@@ -1,6 +1,7 @@
 #include "inspect/mpeg_helper_pool.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -25,6 +26,8 @@ unsigned HelperPool::reserve(unsigned wanted, unsigned allowance)
             ++threads_;
         } catch (const std::system_error&) {
             take = threads_ - reserved_; // the threads that could be started
+        } catch (const std::bad_alloc&) {
+            take = threads_ - reserved_;
         }
     }
     reserved_ += take;

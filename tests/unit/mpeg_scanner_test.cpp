@@ -14,6 +14,7 @@
 #include <random>
 
 #include "app_fixture.h"
+#include "failing_allocation.h"
 #include "inspect/bytes.h"
 #include "inspect/mpeg_block_walk.h"
 #include "inspect/mpeg_scanner.h"
@@ -594,6 +595,30 @@ TEST_F(MpegScannerTest, HelperThreadsReadAheadAndGiveWayOnFailureAndEscape)
     EXPECT_GT(files.readsAtPositions(), 0);
     // At most a chunk ahead for each helper, and the two the walk holds.
     EXPECT_LE(files.readsAtPositions(), static_cast<int>(2 * small.helpers + 2));
+}
+
+// A helper keeps its buffer and its two lists of what it found from film to
+// film. Memory that runs out between sizing the one list and the other
+// fails that chunk only: the helper's next chunk, of this film or the
+// next, sizes what is missing before it searches.
+TEST_F(MpegScannerTest, AHelperWhoseMemoryRanOutReadsTheFilmsAfterWhole)
+{
+    Bytes b;
+    sequenceHeader(b, {});
+    for (int i = 0; i < 4000; ++i) {
+        fill(b, 250, i % 4 == 0 ? 0x00 : 0xFF); // runs of zeros for the list of them
+        picture(b);
+    }
+    const Outcome whole = reference(b, true);
+    // Pieces larger than other tests' make the helper size its lists anew;
+    // both lists are of one size, (piece + block + 13) entries.
+    const std::size_t piece = (std::size_t(1) << 21) + 1000;
+    useHelpers({1, 4096, piece});
+    MemoryFiles files(b);
+    testsupport::failAllocation((piece + mpegscan::kBlockSize + mpegscan::kHeaderBytes + 2) * sizeof(std::uint32_t), 1);
+    compare(scan("minne.mpg"), whole, "memory ran out");
+    EXPECT_TRUE(testsupport::allocationFailed());
+    compare(scan("minne.mpg"), whole, "the film after");
 }
 
 TEST_F(MpegScannerTest, GaugeCountsBeyondFourGigabytes)

@@ -10,19 +10,22 @@ namespace platform {
 namespace posix {
 namespace {
 
-// The layers pinned by the RegistrySnapshot scopes of this thread.
+// The layers pinned by the RegistrySnapshot scopes of this thread, made by
+// the outermost scope and gone with it. Plain thread-local values: one with
+// a destructor registers it on the thread's first use, and without memory
+// for that the C library ends the process.
 struct Pinned {
-    int depth = 0;
     std::optional<RegistryLayers> layers[2];
 };
-thread_local Pinned pinned;
+thread_local int pinnedDepth = 0;
+thread_local Pinned* pinned = nullptr;
 
 // The subtrees each root's installation file keeps, when limited.
 std::optional<std::vector<std::string>> limits[2];
 
 std::optional<RegistryLayers>& pinnedLayers(RootKey root)
 {
-    return pinned.layers[root == RootKey::LocalMachine ? 0 : 1];
+    return pinned->layers[root == RootKey::LocalMachine ? 0 : 1];
 }
 
 } // namespace
@@ -41,13 +44,13 @@ const RegistryValue* RegistryLayers::findValue(const std::string& path, const st
 
 RegistryLayers loadLayers(RootKey root)
 {
-    if (pinned.depth > 0 && pinnedLayers(root))
+    if (pinned != nullptr && pinnedLayers(root))
         return *pinnedLayers(root);
     RegistryLayers l;
     l.own = readOwnRegistryFile(ownRegistryFile(root));
     const auto& limit = limits[root == RootKey::LocalMachine ? 0 : 1];
     l.prefix = loadPrefixRegistryFile(prefixRegistryFile(root), limit ? &*limit : nullptr);
-    if (pinned.depth > 0)
+    if (pinned != nullptr)
         pinnedLayers(root) = l;
     return l;
 }
@@ -60,7 +63,9 @@ void forgetRegistryLimits()
 
 void unpinLayers()
 {
-    for (auto& l : pinned.layers)
+    if (pinned == nullptr)
+        return;
+    for (auto& l : pinned->layers)
         l.reset();
 }
 
@@ -73,13 +78,17 @@ void limitRegistryToSubtrees(RootKey root, std::vector<std::string> paths)
 
 RegistrySnapshot::RegistrySnapshot()
 {
-    ++posix::pinned.depth;
+    if (posix::pinnedDepth == 0)
+        posix::pinned = new posix::Pinned;
+    ++posix::pinnedDepth;
 }
 
 RegistrySnapshot::~RegistrySnapshot()
 {
-    if (--posix::pinned.depth == 0)
-        posix::unpinLayers();
+    if (--posix::pinnedDepth == 0) {
+        delete posix::pinned;
+        posix::pinned = nullptr;
+    }
 }
 
 } // namespace platform
