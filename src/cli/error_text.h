@@ -7,10 +7,12 @@
 
 namespace cli {
 
+inline constexpr char kOutOfMemoryText[] = "det finns inte minne nog";
+
 inline std::string errorText(const std::exception& error)
 {
     if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
-        return "det finns inte minne nog";
+        return kOutOfMemoryText;
     return error.what();
 }
 

@@ -200,12 +200,12 @@ bool checkInParallel(const cli::Options& options, const std::vector<std::string>
         return writeRow(options.json, i, k.row, k.info, k.error);
     };
     // Memory that ran out even for the calling thread's own check ends the
-    // batch with a message.
+    // batch with a message, told without memory.
     try {
         cli::checkInParallel(files, codecs, jobs);
-    } catch (const std::bad_alloc& e) {
+    } catch (const std::bad_alloc&) {
         progress.erase();
-        cli::writeMessage(cli::errorText(e));
+        cli::writeOutOfMemory();
         allRead = false;
     }
     return allRead;

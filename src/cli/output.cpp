@@ -28,6 +28,14 @@ void writeMessage(const std::string& text)
     std::fflush(stderr);
 }
 
+void writeOutOfMemory()
+{
+    std::fputs("klippvy-check: ", stderr);
+    std::fputs(kOutOfMemoryText, stderr);
+    std::fputs("\n", stderr);
+    std::fflush(stderr);
+}
+
 void writeNotice(const std::string& text, const std::string& caption, bool quiet)
 {
     if (!(quiet && (caption == "Info" || caption == "Formatfel")))

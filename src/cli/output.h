@@ -16,6 +16,8 @@ std::string oneLine(const std::string& text);
 // A message on standard error: "klippvy-check: " and the text cleaned to one
 // line, a line break within it (CR LF or LF) as one space.
 void writeMessage(const std::string& text);
+// The message that memory ran out, written without allocating any.
+void writeOutOfMemory();
 
 // A notice the window shows in a message box, on standard error as
 // "caption: text"; with quiet, the boxes that only tell ("Info",

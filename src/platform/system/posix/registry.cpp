@@ -35,23 +35,26 @@ bool writable(const std::string& path)
 
 using FileChange = std::function<std::string(const RegistryFile&)>;
 
-// The writes gathered by this thread's RegistryWriteBatch scopes, in order.
+// The writes gathered by this thread's RegistryWriteBatch scopes, in order,
+// made by the outermost scope and gone with it. Plain thread-local values:
+// one with a destructor registers it on the thread's first use, and without
+// memory for that the C library ends the process.
 struct PendingChange {
     std::string file;
     FileChange change;
 };
 struct Batch {
-    int depth = 0;
     std::vector<PendingChange> changes;
 };
-thread_local Batch batch;
+thread_local int batchDepth = 0;
+thread_local Batch* batch = nullptr;
 
 // Changes the own file, or gathers the change in the batch; this thread's
 // snapshots end, so the change is read back.
 void changeOwnFile(const std::string& path, FileChange change)
 {
-    if (batch.depth > 0) {
-        batch.changes.push_back({path, std::move(change)});
+    if (batch != nullptr) {
+        batch->changes.push_back({path, std::move(change)});
         return;
     }
     posix::unpinLayers();
@@ -76,21 +79,25 @@ std::string applyAll(const RegistryFile& file, const std::string& path, const st
 
 RegistryWriteBatch::RegistryWriteBatch()
 {
-    ++batch.depth;
+    if (batchDepth == 0)
+        batch = new Batch;
+    ++batchDepth;
 }
 
 RegistryWriteBatch::~RegistryWriteBatch()
 {
-    if (--batch.depth == 0)
-        batch.changes.clear();
+    if (--batchDepth == 0) {
+        delete batch;
+        batch = nullptr;
+    }
 }
 
 void RegistryWriteBatch::commit()
 {
-    if (batch.depth != 1)
+    if (batchDepth != 1)
         return;   // the outermost batch stores what the inner ones gathered
-    const std::vector<PendingChange> changes = std::move(batch.changes);
-    batch.changes.clear();
+    const std::vector<PendingChange> changes = std::move(batch->changes);
+    batch->changes.clear();
     std::vector<std::string> files;
     for (const PendingChange& c : changes)
         if (std::find(files.begin(), files.end(), c.file) == files.end())
