@@ -23,9 +23,7 @@ if [ -d "$out" ] && [ "$(find "$out" -name 'film*.mpg' | wc -l)" -eq "$count" ];
     exit 0
 fi
 
-if ! command -v ffmpeg >/dev/null 2>&1; then
-    apt-get -o DPkg::Lock::Timeout=900 install -y ffmpeg
-fi
+"$(dirname "$0")/../tools/setup.sh" ffmpeg
 
 # A half-made batch is made again from the start, in a folder beside it.
 rm -rf "$out" "$out.part"

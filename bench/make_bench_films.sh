@@ -9,9 +9,7 @@ set -eu
 out="${1:-$(dirname "$0")/../build/bench-films}"
 mkdir -p "$out"
 
-if ! command -v ffmpeg >/dev/null 2>&1; then
-    apt-get -o DPkg::Lock::Timeout=900 install -y ffmpeg
-fi
+"$(dirname "$0")/../tools/setup.sh" ffmpeg
 
 make() {
     name=$1

@@ -9,9 +9,7 @@
 set -eu
 out="${1:-$(dirname "$0")/../build/container-bench-films}"
 mkdir -p "$out"
-if ! command -v ffmpeg >/dev/null 2>&1; then
-    apt-get -o DPkg::Lock::Timeout=900 install -y ffmpeg
-fi
+"$(dirname "$0")/../tools/setup.sh" ffmpeg
 [ -s "$out/two_hours.mp4" ] && [ -s "$out/two_hours.mkv" ] && [ -s "$out/two_hours_fragmented.mp4" ] && exit 0
 ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=25 \
     -f lavfi -i sine=frequency=440:sample_rate=48000 -t 10 \

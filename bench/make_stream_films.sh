@@ -12,9 +12,7 @@ set -eu
 out="${1:-$(dirname "$0")/../build/container-bench-films}"
 mkdir -p "$out"
 
-if ! command -v ffmpeg >/dev/null 2>&1; then
-    apt-get -o DPkg::Lock::Timeout=900 install -y ffmpeg
-fi
+"$(dirname "$0")/../tools/setup.sh" ffmpeg
 
 ff() {
     ffmpeg -hide_banner -loglevel fatal -y "$@"

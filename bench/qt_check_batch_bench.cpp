@@ -114,13 +114,13 @@ void BM_CheckBatch(benchmark::State& state)
             }
             folderField->setText(folder);
             emit folderField->returnPressed();
-            auto* vy = d->findChild<QListView*>(QStringLiteral("listView"));
-            selected = vy && waitFor([&] { return vy->model()->rowCount(vy->rootIndex()) == n; });
+            auto* listView = d->findChild<QListView*>(QStringLiteral("listView"));
+            selected = listView && waitFor([&] { return listView->model()->rowCount(listView->rootIndex()) == n; });
             if (!selected) {
                 d->reject();
                 return;
             }
-            vy->selectAll();
+            listView->selectAll();
             start = std::chrono::steady_clock::now();
             buttons->button(QDialogButtonBox::Open)->click();
         });

@@ -32,7 +32,7 @@ int main(int argc, char** argv)
         std::fputs(unknownOptionText(*given.unknownOption).c_str(), stderr);
         return 2;
     }
-    platform::Application::setTitle(kProgramTitel);
+    platform::Application::setTitle(kProgramTitle);
 
     // The constructors set the globals AviForm and InfoFrm; creating the
     // main window runs FormCreate. The codec dialog stays hidden.

@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     std::vector<std::string> films(argv + 1, argv + argc);
     platform::win32ui::setOpenDialogAnswerForTesting(
         [&films](const platform::OpenFileDialog&) { return std::optional<std::vector<std::string>>(films); });
-    auto form = std::make_unique<TAviForm>(std::string(), TAviForm::UtanInstallningar);
+    auto form = std::make_unique<TAviForm>(std::string(), TAviForm::WithoutStoredSettings);
     auto info = std::make_unique<TInfoFrm>();
     form->show();
     platform::Application::processMessages();

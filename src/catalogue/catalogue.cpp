@@ -43,7 +43,7 @@ void buildCatalogue(CodecCatalogue& catalogue, const platform::IniFile& codecsDa
     sizeForCodecsDat(catalogue.entries, catalogue.count, codecsDat);
     // The registry as it is now, read once for every entry, and of the
     // Windows installation's only the keys the program reads.
-    BegransaRegistret();
+    limitRegistryToReadKeys();
     const platform::RegistrySnapshot registry;
     fillFromCodecsDat(catalogue.entries, codecsDat);
     addInstalledCodecs(catalogue.entries, catalogue.count);

@@ -13,7 +13,7 @@ struct TCodec {
 // Whether a driver name is a file name in the system directory: no path
 // separator or drive, and neither "." nor "..". An entry whose driver name
 // is not is taken as not installed.
-inline bool ArFilnamnISystemkatalogen(const std::string& dll)
+inline bool isFileNameInSystemDirectory(const std::string& dll)
 {
     return !dll.empty() && dll != "." && dll != ".." && dll.find_first_of("/\\:") == std::string::npos;
 }

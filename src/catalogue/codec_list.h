@@ -6,11 +6,11 @@
 #include <vector>
 
 // The folders looked in, in order, each with a separator at the end.
-std::vector<std::string> KodlistansKataloger();
+std::vector<std::string> codecListFolders();
 
 // The first Codecs.dat found there, whatever the case of its name (as
 // Windows finds it); empty when there is none.
-std::string HittaKodlistan();
+std::string findCodecList();
 
 // The message when there is none, naming the folders looked in.
-std::string KodlistanSaknasText();
+std::string codecListMissingText();

@@ -16,7 +16,7 @@ const std::string kDirectShow =
     "\\Software\\Microsoft\\ActiveMovie\\devenum\\{33D9A760-90C8-11D0-BD43-00A0C911CE86}\\";
 
 // Name and driver from the open Video for Windows key.
-void lasVfw(const platform::Registry& reg, TCodec& e)
+void readVideoForWindowsKey(const platform::Registry& reg, TCodec& e)
 {
     e.Namn = reg.readString("FriendlyName");
     if (e.Namn.empty())
@@ -25,24 +25,24 @@ void lasVfw(const platform::Registry& reg, TCodec& e)
 }
 } // namespace
 
-void BegransaRegistret()
+void limitRegistryToReadKeys()
 {
-    platform::limitRegistryToSubtrees(platform::RootKey::LocalMachine, {kIcm, kInstallningsNyckel});
+    platform::limitRegistryToSubtrees(platform::RootKey::LocalMachine, {kIcm, kSettingsKey});
     platform::limitRegistryToSubtrees(platform::RootKey::CurrentUser, {kDirectShow});
 }
 
 void mergeWithRegistry(TCodec& e)
 {
-    platform::Registry maskin(platform::RootKey::LocalMachine);
-    if (maskin.openKeyReadOnly(kVfw + e.FourCC)) {
-        lasVfw(maskin, e);
-        maskin.closeKey();
+    platform::Registry machine(platform::RootKey::LocalMachine);
+    if (machine.openKeyReadOnly(kVfw + e.FourCC)) {
+        readVideoForWindowsKey(machine, e);
+        machine.closeKey();
     }
-    platform::Registry anvandare(platform::RootKey::CurrentUser);
-    if (anvandare.openKeyReadOnly(kDirectShow + e.FourCC)) {
-        if (anvandare.valueExists("FriendlyName"))
-            e.Namn = anvandare.readString("FriendlyName");
-        anvandare.closeKey();
+    platform::Registry currentUser(platform::RootKey::CurrentUser);
+    if (currentUser.openKeyReadOnly(kDirectShow + e.FourCC)) {
+        if (currentUser.valueExists("FriendlyName"))
+            e.Namn = currentUser.readString("FriendlyName");
+        currentUser.closeKey();
     }
 }
 
@@ -51,26 +51,26 @@ void addInstalledCodecs(std::vector<TCodec>& entries, std::int32_t& count)
     platform::Registry reg(platform::RootKey::LocalMachine);
     if (!reg.keyHasFullAccess(kIcm) || !reg.openKeyReadOnly(kIcm))
         return;
-    const std::vector<std::string> namn = reg.keyNames();
+    const std::vector<std::string> codecKeyNames = reg.keyNames();
     reg.closeKey();
 
     // The codes of the catalogue as the case-blind comparison sees them, so
     // that a registry with very many codecs does not make this quadratic.
-    std::unordered_set<std::string> kanda;
+    std::unordered_set<std::string> knownCodes;
     for (std::int32_t i = 0; i < count; ++i)
-        kanda.insert(platform::lowerAscii(entries[static_cast<std::size_t>(i)].FourCC));
+        knownCodes.insert(platform::lowerAscii(entries[static_cast<std::size_t>(i)].FourCC));
 
-    for (const std::string& n : namn) {
-        const std::string kod = platform::utf8Substring(n, 5, 4);
-        if (kanda.count(platform::lowerAscii(kod)) != 0 || !reg.openKeyReadOnly(kVfw + kod))
+    for (const std::string& n : codecKeyNames) {
+        const std::string fourcc = platform::utf8Substring(n, 5, 4);
+        if (knownCodes.count(platform::lowerAscii(fourcc)) != 0 || !reg.openKeyReadOnly(kVfw + fourcc))
             continue;
-        kanda.insert(platform::lowerAscii(kod));
+        knownCodes.insert(platform::lowerAscii(fourcc));
         // Appended and counted before it is filled: a value that raises
         // leaves the entry in the catalogue, as far as it was read.
         entries.push_back(TCodec{});
         ++count;
-        entries.back().FourCC = kod;
-        lasVfw(reg, entries.back());
+        entries.back().FourCC = fourcc;
+        readVideoForWindowsKey(reg, entries.back());
         reg.closeKey();
     }
 }

@@ -238,9 +238,9 @@ int main(int argc, char** argv)
         if (const std::string error = unreadableCodecList(codecList); !error.empty())
             return usageError(error);
     } else {
-        codecList = HittaKodlistan();
+        codecList = findCodecList();
         if (codecList.empty()) {
-            cli::writeMessage(KodlistanSaknasText());
+            cli::writeMessage(codecListMissingText());
             return 2;
         }
     }

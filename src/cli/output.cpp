@@ -87,7 +87,7 @@ std::string jsonFile(const std::vector<std::string>& row, const TFilmInfo& info,
     j["FilNamn_hex"] = isUtf8(info.FilNamn) ? nlohmann::json(nullptr) : nlohmann::json(hex(info.FilNamn));
     j["error"] = error.empty() ? nlohmann::json(nullptr) : nlohmann::json(error);
     j["Rad"] = row;
-    j["Storlek"] = opened ? nlohmann::json(info.StorlekHel) : nlohmann::json(nullptr);
+    j["Storlek"] = opened ? nlohmann::json(info.fullSize) : nlohmann::json(nullptr);
     j["Codec"] = info.Codec;
     j["AntalLjud"] = atLeast(info.AntalLjud, 0);
     j["Bredd"] = atLeast(info.Bredd, 1);

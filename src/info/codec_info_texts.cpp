@@ -12,21 +12,21 @@ namespace {
 const char* const kLinkHint = "Klicka för att gå till hemsidan";
 }
 
-FilVersionSvar FilVersion(const std::string& path)
+FileVersionNumbers FilVersion(const std::string& path)
 {
-    FilVersionSvar svar;
+    FileVersionNumbers version;
     if (platform::versionInfoSize(path) == 0)
-        return svar;
+        return version;
     std::vector<std::uint8_t> block;
     platform::FixedFileInfo fixed;
     if (!platform::readVersionInfo(path, block) || !platform::queryFixedFileInfo(block, fixed))
-        return svar;
-    svar.hittad = true;
-    svar.major = static_cast<int>(fixed.fileVersionMS >> 16);
-    svar.minor = static_cast<int>(fixed.fileVersionMS & 0xFFFF);
-    svar.release = static_cast<int>(fixed.fileVersionLS >> 16);
-    svar.build = static_cast<int>(fixed.fileVersionLS & 0xFFFF);
-    return svar;
+        return version;
+    version.found = true;
+    version.major = static_cast<int>(fixed.fileVersionMS >> 16);
+    version.minor = static_cast<int>(fixed.fileVersionMS & 0xFFFF);
+    version.release = static_cast<int>(fixed.fileVersionLS >> 16);
+    version.build = static_cast<int>(fixed.fileVersionLS & 0xFFFF);
+    return version;
 }
 
 const TCodec* entryNamed(const std::vector<TCodec>& entries, std::int32_t count, const std::string& codecText)
@@ -54,13 +54,13 @@ void setDriverTexts(CodecInfoTexts& texts, const std::string& film, const TCodec
     // Windows finds a file whatever the case of its name. A name that would
     // lead out of the system directory names no driver there.
     const std::string installed =
-        ArFilnamnISystemkatalogen(entry.DLL) ? platform::findFileIgnoringCase(driver) : std::string();
+        isFileNameInSystemDirectory(entry.DLL) ? platform::findFileIgnoringCase(driver) : std::string();
     if (!installed.empty()) {
         texts.status = "Finns installerad på datorn";
-        const FilVersionSvar v = FilVersion(installed);
-        texts.version = v.hittad ? " Version: " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
-                                       std::to_string(v.release) + "." + std::to_string(v.build)
-                                 : std::string("Filen innehåller ingen versionsinfo!");
+        const FileVersionNumbers v = FilVersion(installed);
+        texts.version = v.found ? " Version: " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+                                      std::to_string(v.release) + "." + std::to_string(v.build)
+                                : std::string("Filen innehåller ingen versionsinfo!");
     } else {
         texts.status = "Finns INTE installerad på datorn";
         texts.version.clear();

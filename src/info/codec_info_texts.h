@@ -25,8 +25,8 @@ struct CodecInfoTexts {
     std::string group = "AVI-info";
 };
 
-struct FilVersionSvar {
-    bool hittad = false;
+struct FileVersionNumbers {
+    bool found = false;
     int major = 0;
     int minor = 0;
     int release = 0;
@@ -34,7 +34,7 @@ struct FilVersionSvar {
 };
 
 // The fixed file version of an executable file.
-FilVersionSvar FilVersion(const std::string& path);
+FileVersionNumbers FilVersion(const std::string& path);
 
 // The first of entries 0 to count - 1 whose name is codecText, or null.
 const TCodec* entryNamed(const std::vector<TCodec>& entries, std::int32_t count, const std::string& codecText);

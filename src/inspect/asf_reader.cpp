@@ -95,11 +95,16 @@ public:
         at_ += std::size_t(bytes);
         return v;
     }
+    // Compared with what is left, so that a length near the size type's
+    // range (a 32-bit build's) cannot wrap the cursor back.
     void skip(std::size_t bytes)
     {
-        if (at_ + bytes > n_)
+        if (bytes > n_ - at_) {
             bad_ = true;
-        at_ = std::min(n_, at_ + bytes);
+            at_ = n_;
+        } else {
+            at_ += bytes;
+        }
     }
     std::size_t left() const { return n_ - at_; }
     bool bad() const { return bad_; }

@@ -136,7 +136,7 @@ bool readByContainer(const std::string& ext, Names names, const Head& head, plat
                      TFilmInfo& info, const CodecLookup& codecs, CheckHost& host)
 {
     ContainerFacts facts;
-    const ContainerReader* reader = readContainer(file, info.StorlekHel, head.span(), facts);
+    const ContainerReader* reader = readContainer(file, info.fullSize, head.span(), facts);
     if (!reader)
         return false;
     takeFacts(facts, info, codecs);
@@ -161,9 +161,9 @@ void addProgramStreamSound(platform::FileStream& file, TFilmInfo& info)
     if (info.Codec != "MPEG Video")
         return;
     const auto bytes = static_cast<std::int64_t>(kProgramStreamAudioBytes);
-    BoundedReader reader(file, info.StorlekHel, bytes);
+    BoundedReader reader(file, info.fullSize, bytes);
     std::vector<std::uint8_t> head;
-    if (!reader.readExactly(0, static_cast<std::size_t>(std::min(info.StorlekHel, bytes)), head))
+    if (!reader.readExactly(0, static_cast<std::size_t>(std::min(info.fullSize, bytes)), head))
         return;
     const auto audio = findProgramStreamAudio(head);
     if (!audio)
@@ -268,10 +268,10 @@ std::string sizeText(std::int64_t size)
     // Decimal thresholds, binary divisors.
     const auto bytes = static_cast<double>(size);
     if (size > 1000000)
-        return FormatHeltal(bytes / 1024 / 1024) + " MB";
+        return FormatWholeNumber(bytes / 1024 / 1024) + " MB";
     if (size > 1000)
-        return FormatHeltal(bytes / 1024) + " KB";
-    return FormatHeltal(bytes) + " bytes";
+        return FormatWholeNumber(bytes / 1024) + " KB";
+    return FormatWholeNumber(bytes) + " bytes";
 }
 
 void checkFile(const std::string& path, FilmRow& row, TFilmInfo& info, const CodecLookup& codecs, CheckHost& host)
@@ -281,13 +281,13 @@ void checkFile(const std::string& path, FilmRow& row, TFilmInfo& info, const Cod
     bool prepared = false;
     try {
         platform::FileStream file(path);
-        info.StorlekHel = file.size();
-        info.Storlek = static_cast<std::int32_t>(static_cast<std::uint32_t>(info.StorlekHel));
+        info.fullSize = file.size();
+        info.Storlek = static_cast<std::int32_t>(static_cast<std::uint32_t>(info.fullSize));
         Head head;
         head.got = file.read(head.bytes.data(), head.bytes.size());
 
         row.caption = path;
-        row.subItems = {sizeText(info.StorlekHel), kChecking, "", "", "", ""};
+        row.subItems = {sizeText(info.fullSize), kChecking, "", "", "", ""};
         host.rowPrepared(row);
         prepared = true;
 

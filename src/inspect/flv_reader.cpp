@@ -61,7 +61,7 @@ private:
     }
     std::string text(std::size_t length)
     {
-        if (at_ + length > n_) {
+        if (length > n_ - at_) { // a long string's length may wrap a 32-bit sum
             bad_ = true;
             at_ = n_;
             return {};

@@ -232,6 +232,20 @@ std::uint64_t field(const std::vector<std::uint8_t>& b, std::size_t v0, std::siz
     return width == 8 ? bigEndian64(&b[at]) : width == 4 ? bigEndian32(&b[at]) : bigEndian16(&b[at]);
 }
 
+// The timescale and duration of a movie or media header ("mvhd", "mdhd"),
+// which lay them out alike; left as they are when the box is too short.
+void readTimescaleAndDuration(BoundedReader& file, const Box& box, std::uint32_t& timescale, std::uint64_t& duration)
+{
+    const auto body = readBody(file, box, 32);
+    bool ok = true;
+    const auto scale = static_cast<std::uint32_t>(field(body, 12, 20, 4, 4, ok));
+    const std::uint64_t d = field(body, 16, 24, 4, 8, ok);
+    if (ok) {
+        timescale = scale;
+        duration = d;
+    }
+}
+
 void readSampleEntry(const std::vector<std::uint8_t>& body, Track& t)
 {
     // version and flags, entry count, then the first entry.
@@ -330,14 +344,7 @@ void readTrak(BoundedReader& file, const Box& trak, Track& t)
         } else if (b.type == boxType("mdia")) {
             forEachChild(file, b.body, b.end, [&](const Box& m) {
                 if (m.type == boxType("mdhd")) {
-                    const auto body = readBody(file, m, 32);
-                    bool ok = true;
-                    const auto scale = static_cast<std::uint32_t>(field(body, 12, 20, 4, 4, ok));
-                    const std::uint64_t d = field(body, 16, 24, 4, 8, ok);
-                    if (ok) {
-                        t.timescale = scale;
-                        t.mediaDuration = d;
-                    }
+                    readTimescaleAndDuration(file, m, t.timescale, t.mediaDuration);
                 } else if (m.type == boxType("hdlr")) {
                     const auto body = readBody(file, m, 12);
                     if (body.size() >= 12)
@@ -361,14 +368,7 @@ void readMoov(BoundedReader& file, const Box& moov, Movie& movie)
     movie.found = true;
     forEachChild(file, moov.body, moov.end, [&](const Box& b) {
         if (b.type == boxType("mvhd")) {
-            const auto body = readBody(file, b, 32);
-            bool ok = true;
-            const auto scale = static_cast<std::uint32_t>(field(body, 12, 20, 4, 4, ok));
-            const std::uint64_t d = field(body, 16, 24, 4, 8, ok);
-            if (ok) {
-                movie.timescale = scale;
-                movie.duration = d;
-            }
+            readTimescaleAndDuration(file, b, movie.timescale, movie.duration);
         } else if (b.type == boxType("trak") && movie.tracks.size() < kMaxTracks) {
             Track t;
             readTrak(file, b, t);

@@ -243,9 +243,9 @@ int GiltigStorlek(std::int32_t width, std::int32_t height)
     return mpegscan::pictureSizeCheck(width, height);
 }
 
-double Bildfrekvens(int kod)
+double mpegFrameRate(int code)
 {
-    return mpegscan::frameRate(kod);
+    return mpegscan::frameRate(code);
 }
 
 void scanMpeg(const std::string& path, FilmRow& row, TFilmInfo& info, ScanProgress& progress)

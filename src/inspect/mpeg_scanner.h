@@ -24,4 +24,4 @@ int GiltigStorlek(std::int32_t width, std::int32_t height);
 
 // Frames per second for the frame rate code of a sequence header (its low
 // four bits); 0 for the codes without a rate.
-double Bildfrekvens(int kod);
+double mpegFrameRate(int code);

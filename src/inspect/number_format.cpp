@@ -93,7 +93,7 @@ std::string FormatFps(double fps, std::string_view decimalSeparator)
     return out;
 }
 
-std::string FormatHeltal(double value)
+std::string FormatWholeNumber(double value)
 {
     std::string special;
     if (nonFiniteText(value, special))

@@ -12,4 +12,4 @@ std::string FormatFps(double fps, std::string_view decimalSeparator);
 
 // The value rounded to a whole number, grouped by three with spaces
 // (1234567 gives "1 234 567", -1500 gives "-1 500").
-std::string FormatHeltal(double value);
+std::string FormatWholeNumber(double value);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "inspect/asf_reader.h"
@@ -89,6 +90,22 @@ void takeHeaderFacts(const HeaderFacts& h, const char* container, ContainerFacts
         facts.frames = std::llround(facts.seconds * facts.fps);
 }
 
+// Reads a film whose headers stand in its head and whose length in its
+// tail, by a reader of those two.
+bool readHeadAndTailFilm(BoundedReader& file, std::int64_t headBytes, std::int64_t tailBytes,
+                         std::optional<HeaderFacts> (*reader)(std::span<const std::uint8_t>, std::span<const std::uint8_t>),
+                         const char* container, ContainerFacts& facts)
+{
+    HeadAndTail b;
+    if (!readHeadAndTail(file, headBytes, tailBytes, b))
+        return false;
+    const auto h = reader(b.head, b.tailSpan());
+    if (!h)
+        return false;
+    takeHeaderFacts(*h, container, facts);
+    return true;
+}
+
 } // namespace
 
 bool hasTransportStreamSignature(std::span<const std::uint8_t> head)
@@ -158,14 +175,7 @@ bool hasFlvSignature(std::span<const std::uint8_t> head)
 
 bool readFlvFilm(BoundedReader& file, ContainerFacts& facts)
 {
-    HeadAndTail b;
-    if (!readHeadAndTail(file, 256 * kKiB, 64 * kKiB, b))
-        return false;
-    const auto flv = readFlv(b.head, b.tailSpan());
-    if (!flv)
-        return false;
-    takeHeaderFacts(*flv, "FLV", facts);
-    return true;
+    return readHeadAndTailFilm(file, 256 * kKiB, 64 * kKiB, readFlv, "FLV", facts);
 }
 
 bool hasOggSignature(std::span<const std::uint8_t> head)
@@ -175,12 +185,5 @@ bool hasOggSignature(std::span<const std::uint8_t> head)
 
 bool readOggFilm(BoundedReader& file, ContainerFacts& facts)
 {
-    HeadAndTail b;
-    if (!readHeadAndTail(file, 128 * kKiB, 256 * kKiB, b))
-        return false;
-    const auto ogg = readOgg(b.head, b.tailSpan());
-    if (!ogg)
-        return false;
-    takeHeaderFacts(*ogg, "Ogg", facts);
-    return true;
+    return readHeadAndTailFilm(file, 128 * kKiB, 256 * kKiB, readOgg, "Ogg", facts);
 }

@@ -249,7 +249,7 @@ void readVideoHeaders(const std::vector<std::uint8_t>& es, TsStreamKind::Video v
                 continue;
             const std::int32_t w = p[4] << 4 | p[5] >> 4;
             const std::int32_t h = (p[5] & 0x0f) << 8 | p[6];
-            const double fps = Bildfrekvens(p[7] & 0x0f);
+            const double fps = mpegFrameRate(p[7] & 0x0f);
             if (w == 0 || h == 0 || fps == 0)
                 continue;
             f.width = w;

@@ -14,19 +14,19 @@
 TAviForm* AviForm = nullptr;
 TInfoFrm* InfoFrm = nullptr;
 
-std::string FilnamnsDel(const std::string& path)
+std::string fileNamePart(const std::string& path)
 {
     const auto sep = path.find_last_of("\\/:");
     return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
-TAviForm::TAviForm(std::string codecsPath, Installningar installningar)
-    : codecsPath_(std::move(codecsPath)), installningar_(installningar)
+TAviForm::TAviForm(std::string codecsPath, SettingsUse settingsUse)
+    : codecsPath_(std::move(codecsPath)), settingsUse_(settingsUse)
 {
     AviForm = this;
     setMainForm(true);
 
-    setCaption(kFonsterRubrik);
+    setCaption(kWindowCaption);
     setBounds({192, 134, 716, 480});
     setPlacement(platform::Placement::ScreenCenter);
     setColour(platform::colours::ButtonFace);
@@ -113,13 +113,13 @@ void TAviForm::FormCreate()
 {
     Avbryt = false;
     Avbrytbar = false;
-    SattSystemKatalog();
+    setSystemDirectory();
 
-    const std::string kodlistan = codecsPath_.empty() ? HittaKodlistan() : codecsPath_;
-    if (kodlistan.empty())
-        platform::Application::messageBox(KodlistanSaknasText(), "Fel!");
-    const platform::IniFile codecsDat(kodlistan);
-    if (!kodlistan.empty() && !codecsDat.problem().empty())
+    const std::string codecListPath = codecsPath_.empty() ? findCodecList() : codecsPath_;
+    if (codecListPath.empty())
+        platform::Application::messageBox(codecListMissingText(), "Fel!");
+    const platform::IniFile codecsDat(codecListPath);
+    if (!codecListPath.empty() && !codecsDat.problem().empty())
         platform::Application::messageBox(codecsDat.problem(), "Fel!");
     // Sized before it is counted: a failed allocation leaves no count
     // without entries behind.
@@ -128,15 +128,15 @@ void TAviForm::FormCreate()
 
     // The registry as it is now, read once for every entry, and of the
     // Windows installation's only the keys the program reads.
-    BegransaRegistret();
-    const platform::RegistrySnapshot registret;
-    if (installningar_ == MedInstallningar)
-        LasInstallningar();
-    FyllKatalog(codecsDat);
-    HittaInstallerade();
+    limitRegistryToReadKeys();
+    const platform::RegistrySnapshot registry;
+    if (settingsUse_ == WithStoredSettings)
+        loadSettings();
+    fillCatalogue(codecsDat);
+    addCodecsFromRegistry();
 }
 
-void TAviForm::SattSystemKatalog()
+void TAviForm::setSystemDirectory()
 {
     SystemKatalog = driverDirectory();
 }
@@ -158,11 +158,11 @@ void TAviForm::FormKeyDown(int key)
 
 bool TAviForm::FormCloseQuery()
 {
-    if (installningar_ == MedInstallningar)
-        SparaInstallningar();
+    if (settingsUse_ == WithStoredSettings)
+        storeSettings();
     // Work still running sees this and stops: the scan at its next block,
     // the batch after its current file.
-    Stangd_ = true;
+    closed_ = true;
     if (Avbrytbar)
         Avbryt = true;
     return true;
@@ -202,9 +202,9 @@ void TAviForm::Avsluta1Click()
     platform::Application::terminate();
 }
 
-std::string TAviForm::ViloRubrik() const
+std::string TAviForm::idleCaption() const
 {
-    return PreviewerPath.empty() ? std::string(kFonsterRubrik) : std::string(kFonsterRubrik) + " [" + FilnamnsDel(PreviewerPath) + "]";
+    return PreviewerPath.empty() ? std::string(kWindowCaption) : std::string(kWindowCaption) + " [" + fileNamePart(PreviewerPath) + "]";
 }
 
 void TAviForm::copySelectedRows()

@@ -21,19 +21,19 @@ class Registry;
 }
 
 // The application title (task bar) and the main window's caption at rest.
-inline constexpr const char* kProgramTitel = "Klippvy";
-inline constexpr const char* kFonsterRubrik = "Klippvy " KLIPPVY_VERSION;
+inline constexpr const char* kProgramTitle = "Klippvy";
+inline constexpr const char* kWindowCaption = "Klippvy " KLIPPVY_VERSION;
 
 class TAviForm : public platform::Form {
 public:
     // Whether FormCreate loads the stored settings; a program that has no
     // use for them (the command-line checker) goes without, so that a stored
     // value of the wrong type cannot cost it the catalogue.
-    enum Installningar { MedInstallningar, UtanInstallningar };
+    enum SettingsUse { WithStoredSettings, WithoutStoredSettings };
 
     // codecsPath: the codec list to read; empty means "Codecs.dat" in the
     // directory of the executable.
-    explicit TAviForm(std::string codecsPath = {}, Installningar installningar = MedInstallningar);
+    explicit TAviForm(std::string codecsPath = {}, SettingsUse settingsUse = WithStoredSettings);
     ~TAviForm() override;
 
     // Components, in declaration order.
@@ -108,26 +108,26 @@ public:
     std::string CodecNamn(const std::string& fourcc) const;
 
     // The window caption at rest: with the previewer's file name when known.
-    std::string ViloRubrik() const;
+    std::string idleCaption() const;
 
     // True once the window was closed during work: long work then stops.
-    bool Stangd() const { return Stangd_; }
+    bool isClosed() const { return closed_; }
 
 private:
-    void FyllKatalog(const platform::IniFile& codecsDat); // entries from Codecs.dat and the registry
-    void SlaSammanMedRegistret(TCodec& entry);            // names and driver of an installed codec
-    void HittaInstallerade();                             // installed codecs that Codecs.dat lacks
-    void LasInstallningar();  // settings load
-    void SparaInstallningar(); // settings store
+    void fillCatalogue(const platform::IniFile& codecsDat); // entries from Codecs.dat and the registry
+    void mergeEntryWithRegistry(TCodec& entry);             // names and driver of an installed codec
+    void addCodecsFromRegistry();                           // installed codecs that Codecs.dat lacks
+    void loadSettings();
+    void storeSettings();
     // The window's place and size, the column widths and the open dialog's
     // folder, with the settings.
     void restoreWindowLayout(const platform::Registry& reg);
     void storeWindowLayout(platform::Registry& reg) const;
-    void SattSystemKatalog();
+    void setSystemDirectory();
 
     std::string codecsPath_;
-    Installningar installningar_;
-    bool Stangd_ = false;
+    SettingsUse settingsUse_;
+    bool closed_ = false;
 
     // The check of chosen files, then of those that came meanwhile.
     void checkFiles(const std::vector<std::string>& files);
@@ -146,4 +146,4 @@ extern TInfoFrm* InfoFrm;
 std::string filmFilter();
 
 // The file-name part of a path: the text after its last "\", "/" or ":".
-std::string FilnamnsDel(const std::string& path);
+std::string fileNamePart(const std::string& path);

@@ -3,17 +3,17 @@
 #include "catalogue/codec_catalogue.h"
 #include "shell/avi_form.h"
 
-void TAviForm::FyllKatalog(const platform::IniFile& codecsDat)
+void TAviForm::fillCatalogue(const platform::IniFile& codecsDat)
 {
     fillFromCodecsDat(Codecs, codecsDat);
 }
 
-void TAviForm::SlaSammanMedRegistret(TCodec& entry)
+void TAviForm::mergeEntryWithRegistry(TCodec& entry)
 {
     mergeWithRegistry(entry);
 }
 
-void TAviForm::HittaInstallerade()
+void TAviForm::addCodecsFromRegistry()
 {
     addInstalledCodecs(Codecs, AntalCodecs);
 }

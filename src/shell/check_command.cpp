@@ -70,7 +70,7 @@ std::string unreadFoldersText(const std::vector<std::string>& unread)
 
 void TAviForm::takeFiles(const std::vector<std::string>& names)
 {
-    if (Stangd())
+    if (isClosed())
         return;
     std::vector<std::string> unread;
     std::vector<std::string> files = platform::filesForNames(names, &unread);
@@ -101,7 +101,7 @@ void TAviForm::checkFiles(const std::vector<std::string>& chosen)
     std::vector<std::string> files = chosen;
     for (;;) {
         checkBatch(files);
-        if (waitingFiles_.empty() || Stangd())
+        if (waitingFiles_.empty() || isClosed())
             return;
         files = std::move(waitingFiles_.front());
         waitingFiles_.erase(waitingFiles_.begin());
@@ -116,8 +116,8 @@ void TAviForm::checkBatch(const std::vector<std::string>& files)
 
     // Caption and title come back to rest when the batch ends.
     const auto captionsAtRest = platform::onScopeExit([this] {
-        setCaption(ViloRubrik());
-        platform::Application::setTitle(kProgramTitel);
+        setCaption(idleCaption());
+        platform::Application::setTitle(kProgramTitle);
     });
     const std::string count = std::to_string(files.size());
     for (std::size_t i = 1; i <= files.size(); ++i) {
@@ -128,15 +128,15 @@ void TAviForm::checkBatch(const std::vector<std::string>& files)
         counter += '/';
         counter += count;
         counter += ']';
-        platform::Application::setTitle(std::string(kProgramTitel) + " " + counter);
-        setCaption(std::string(kFonsterRubrik) + " " + counter);
+        platform::Application::setTitle(std::string(kProgramTitle) + " " + counter);
+        setCaption(std::string(kWindowCaption) + " " + counter);
         const int row = firstRow + static_cast<int>(i) - 1;
         FilmLista.scrollIntoView(row);
         // An error is shown and the batch goes on with the next file.
         platform::dispatch([&] { KollaFil(files[i - 1], row); });
         FilmLista.repaint();
         platform::Application::processMessages();
-        if (Stangd())
+        if (isClosed())
             break;
     }
 }

@@ -6,13 +6,13 @@
 #include "platform/system/system.h"
 #include "shell/avi_form.h"
 
-void TAviForm::LasInstallningar()
+void TAviForm::loadSettings()
 {
     // A settings file that could not be read is moved aside and said once.
     platform::setRegistryNoticeHandler(
         [](const std::string& text) { platform::Application::messageBox(text, "Fel!"); });
     platform::Registry reg(platform::RootKey::LocalMachine);
-    if (!reg.openKeyReadOnly(kInstallningsNyckel))
+    if (!reg.openKeyReadOnly(kSettingsKey))
         return;
     if (reg.valueExists("CheckMPEG"))
         CMPEG.setChecked(reg.readInteger("CheckMPEG") != 0);
@@ -21,18 +21,18 @@ void TAviForm::LasInstallningar()
     if (reg.valueExists("Previewer"))
         PreviewerPath = reg.readString("Previewer");
     if (!PreviewerPath.empty())
-        setCaption(ViloRubrik());
+        setCaption(idleCaption());
     restoreWindowLayout(reg);
     reg.closeKey();
 }
 
-void TAviForm::SparaInstallningar()
+void TAviForm::storeSettings()
 {
     // All values, and the key when it is new, in one replacement of the
     // file: no crash leaves one value of this close with one of an earlier.
-    platform::RegistryWriteBatch sparas;
+    platform::RegistryWriteBatch batch;
     platform::Registry reg(platform::RootKey::LocalMachine);
-    if (!reg.openKey(kInstallningsNyckel, true))
+    if (!reg.openKey(kSettingsKey, true))
         return;
     reg.writeInteger("CheckMPEG", CMPEG.checked() ? 1 : 0);
     reg.writeInteger("ReadContainers", ReadContainers.checked() ? 1 : 0);
@@ -40,7 +40,7 @@ void TAviForm::SparaInstallningar()
     storeWindowLayout(reg);
     reg.closeKey();
     try {
-        sparas.commit();
+        batch.commit();
     } catch (const platform::RegistryBusyError&) {
         // Another program holds the settings; the window closes all the same.
         platform::Application::messageBox(
@@ -57,7 +57,7 @@ void TAviForm::VljPreviewer1Click()
         return;
     PreviewerPath = FilmDia.fileName();
     if (!PreviewerPath.empty())
-        setCaption(ViloRubrik());
+        setCaption(idleCaption());
 }
 
 void TAviForm::PlayClick()

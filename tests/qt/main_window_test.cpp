@@ -570,7 +570,7 @@ void MainWindowTest::closingEndsTheLoop()
     QVERIFY(window()->close() == false);
     QVERIFY(!window()->isVisible());
     QVERIFY(!form_->showing());
-    QVERIFY(form_->Stangd());
+    QVERIFY(form_->isClosed());
     platform::Application::run(*form_);
 }
 

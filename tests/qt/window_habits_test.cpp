@@ -199,9 +199,9 @@ void WindowHabitsTest::closeKeysStoreTheSettings()
     QVERIFY(QTest::qWaitForWindowActive(window()));
     QTest::keyClick(window()->windowHandle(), static_cast<Qt::Key>(key), Qt::ControlModifier);
     QTRY_VERIFY(!form_->showing());
-    QVERIFY(form_->Stangd());
+    QVERIFY(form_->isClosed());
     platform::Registry reg(platform::RootKey::LocalMachine);
-    QVERIFY(reg.openKeyReadOnly(kInstallningsNyckel));
+    QVERIFY(reg.openKeyReadOnly(kSettingsKey));
     QCOMPARE(reg.readInteger("CheckMPEG"), 0);
     reg.closeKey();
     // Ticked again for the next start.

@@ -89,4 +89,88 @@ TEST(AsfReaderTest, SizesThatLie)
     }
 }
 
+// The GUID of an ASF object as it is stored: its first three fields
+// little-endian.
+std::vector<std::uint8_t> guid(std::uint32_t a, std::uint16_t b, std::uint16_t c, std::uint64_t d)
+{
+    std::vector<std::uint8_t> g;
+    for (int i = 0; i < 4; ++i)
+        g.push_back(std::uint8_t(a >> (8 * i)));
+    for (int i = 0; i < 2; ++i)
+        g.push_back(std::uint8_t(b >> (8 * i)));
+    for (int i = 0; i < 2; ++i)
+        g.push_back(std::uint8_t(c >> (8 * i)));
+    for (int i = 7; i >= 0; --i)
+        g.push_back(std::uint8_t(d >> (8 * i)));
+    return g;
+}
+
+void putLe(std::vector<std::uint8_t>& b, std::uint64_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        b.push_back(std::uint8_t(v >> (8 * i)));
+}
+
+std::vector<std::uint8_t> object(const std::vector<std::uint8_t>& id, const std::vector<std::uint8_t>& body)
+{
+    std::vector<std::uint8_t> o = id;
+    putLe(o, 24 + body.size(), 8);
+    o.insert(o.end(), body.begin(), body.end());
+    return o;
+}
+
+// A payload whose replicated data claims nearly four gigabytes lies: its
+// packet gives no time, and the frame rate comes from the packets that
+// hold together, on 32-bit builds too.
+TEST(AsfReaderTest, APayloadWhoseReplicatedDataPassesThePacketGivesNoTime)
+{
+    constexpr std::size_t kPacket = 64;
+    std::vector<std::uint8_t> fileProperties(80, 0);
+    fileProperties[68] = fileProperties[72] = kPacket; // least and largest packet
+    std::vector<std::uint8_t> stream = guid(0xBC19EFC0, 0x5B4D, 0x11CF, 0xA8FD00805F5C442Bull); // video
+    stream.resize(40, 0);
+    putLe(stream, 11 + 40, 4); // type-specific data
+    putLe(stream, 0, 4);
+    putLe(stream, 1, 2); // stream 1
+    putLe(stream, 0, 4);
+    putLe(stream, 0, 11);
+    putLe(stream, 40, 4);
+    putLe(stream, 320, 4);
+    putLe(stream, 240, 4);
+    putLe(stream, 0x0018'0001, 4);
+    stream.insert(stream.end(), {'W', 'M', 'V', '2'});
+    stream.resize(54 + 11 + 40, 0);
+    const std::vector<std::uint8_t> objects[] = {
+        object(guid(0x8CABDCA1, 0xA947, 0x11CF, 0x8EE400C00C205365ull), fileProperties),
+        object(guid(0xB7DC0791, 0xA9B7, 0x11CF, 0x8EE600C00C205365ull), stream),
+    };
+    std::vector<std::uint8_t> film = guid(0x75B22630, 0x668E, 0x11CF, 0xA6D900AA0062CE6Cull);
+    putLe(film, 30 + objects[0].size() + objects[1].size(), 8);
+    putLe(film, 2, 4);
+    putLe(film, 0x0201, 2);
+    for (const auto& o : objects)
+        film.insert(film.end(), o.begin(), o.end());
+    const std::vector<std::uint8_t> data = guid(0x75B22636, 0x668E, 0x11CF, 0xA6D900AA0062CE6Cull);
+    film.insert(film.end(), data.begin(), data.end());
+    putLe(film, 0, 8 + 16 + 8 + 2);
+    // A packet a frame: 25 frames a second, and between them packets whose
+    // replicated data runs past the packet's end.
+    for (int k = 0; k < 16; ++k) {
+        const bool lies = k % 2 == 1;
+        std::vector<std::uint8_t> packet = {0x00, 0x1F}; // one payload; 4-byte offset and replicated length
+        putLe(packet, 0, 6);                            // send time, duration
+        packet.insert(packet.end(), {0x81, std::uint8_t(k)});
+        putLe(packet, 0, 4); // offset into the media object
+        putLe(packet, lies ? 0xFFFFFFF0u : 8u, 4);
+        putLe(packet, 1000, 4);              // media object size
+        putLe(packet, std::uint64_t(k) * 20, 4); // presentation time, ms
+        packet.resize(kPacket, 0);
+        film.insert(film.end(), packet.begin(), packet.end());
+    }
+    const auto f = readAsf(film);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->videoCodecId, "WMV2");
+    EXPECT_NEAR(f->fps, 25.0, 0.001);
+}
+
 } // namespace

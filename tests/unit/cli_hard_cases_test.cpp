@@ -162,8 +162,10 @@ TEST_F(CliHardCasesTest, HostileAndFuzzedFilesGiveDocumentsTheSchemaAccepts)
         a.audioTag.reset();
     });
     std::string list = streams80 + '\n' + streamsFE + '\n' + negative + '\n' + silent + '\n';
-    for (const char* corpus : {"avi_reader_fuzz", "file_check_fuzz", "mpeg_scanner_fuzz"})
-        for (const auto& e : std::filesystem::directory_iterator(std::string(KLIPPVY_SOURCE_DIR) + "/fuzz/corpus/" + corpus))
+    // Every seed of every corpus, the readers' and the others' alike: to the
+    // checker each is a file like any other.
+    for (const auto& corpus : std::filesystem::directory_iterator(std::string(KLIPPVY_SOURCE_DIR) + "/fuzz/corpus"))
+        for (const auto& e : std::filesystem::directory_iterator(corpus.path()))
             list += e.path().string() + '\n';
     testsupport::writeFile(dir().file("lista.txt"), list);
     const Outcome r = run("--json --files-from " + quoted(dir().file("lista.txt")));

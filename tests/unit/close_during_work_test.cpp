@@ -42,7 +42,7 @@ TEST_F(CloseDuringWorkTest, ClosingMidScanStoresTheSettingsAndEndsTheBatch)
     f.ppna1.userClick();
 
     EXPECT_TRUE(scanningWhenClosed);
-    EXPECT_TRUE(f.Stangd());
+    EXPECT_TRUE(f.isClosed());
     EXPECT_TRUE(platform::Application::quitRequested());
     EXPECT_FALSE(f.showing());
     // The scan of the first file ended at once; the second was never begun.
@@ -83,7 +83,7 @@ TEST_F(CloseDuringWorkTest, EscapeInABatchEndsOnlyThatFilesScan)
     EXPECT_EQ(subItems(0)[1], "MPEG Video");
     EXPECT_EQ(subItems(0)[3], "Avbruten");
     EXPECT_FALSE(f.Avbryt);
-    EXPECT_FALSE(f.Stangd());
+    EXPECT_FALSE(f.isClosed());
     EXPECT_EQ(headless::quitCalls(), 0);
     EXPECT_TRUE(headless::messageBoxes().empty());
     // The second file is checked as it would be alone.

@@ -26,8 +26,8 @@ TEST_F(CodecListTest, NoneFoundIsToldOnceAndTheWindowOpens)
     form_ = std::make_unique<TAviForm>();
     ASSERT_EQ(platform::headless::messageBoxes().size(), 1u);
     EXPECT_EQ(platform::headless::messageBoxes()[0].caption, "Fel!");
-    EXPECT_EQ(platform::headless::messageBoxes()[0].text, KodlistanSaknasText());
-    EXPECT_NE(KodlistanSaknasText().find(bin_.string() + "/../share/klippvy/"), std::string::npos);
+    EXPECT_EQ(platform::headless::messageBoxes()[0].text, codecListMissingText());
+    EXPECT_NE(codecListMissingText().find(bin_.string() + "/../share/klippvy/"), std::string::npos);
     EXPECT_EQ(form_->AntalCodecs, 0);
 }
 

@@ -4,94 +4,33 @@
 // a sane row from bounded reads.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
+#include <array>
+#include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "film_check.h"
 #include "info/codec_info_texts.h"
-#include "inspect/bounded_reader.h"
-#include "inspect/container_readers.h"
-#include "inspect/file_check.h"
 #include "inspect/matroska_reader.h"
 #include "inspect/mp4_reader.h"
-#include "platform/base/ascii_case.h"
-#include "platform/base/file_stream.h"
-#include "platform/base/ini_file.h"
-#include "test_support.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 namespace {
 
-std::string fixture(const std::string& name)
-{
-    return std::string(KLIPPVY_FIXTURES) + "/" + name;
-}
+using filmcheck::check;
+using filmcheck::Checked;
+using filmcheck::CodecsDatLookup;
+using filmcheck::fixture;
+using filmcheck::headThenFiller;
+using filmcheck::ReaderRun;
+using filmcheck::runReader;
 
-// Names codecs by the Desc of the project's own codec list.
-class CodecsDatLookup : public CodecLookup {
-public:
-    CodecsDatLookup() : dat_(std::string(KLIPPVY_SOURCE_DIR) + "/data/Codecs.dat") {}
-    std::string codecName(const std::string& fourcc) const override
-    {
-        for (const std::string& s : dat_.sections())
-            if (platform::equalsIgnoringAsciiCase(s, fourcc))
-                return dat_.readString(s, "Desc", "");
-        return "Okänd CODEC [" + fourcc + "]";
-    }
-
-private:
-    platform::IniFile dat_;
-};
-
-class RecordingHost : public CheckHost {
-public:
-    bool containers = true;
-    std::vector<std::pair<std::string, std::string>> messages;
-    bool readContainers() const override { return containers; }
-    bool countWholeFile() const override { return true; }
-    void showMessage(const std::string& text, const std::string& caption) override
-    {
-        messages.emplace_back(caption, text);
-    }
-};
-
-struct Checked {
-    FilmRow row;
-    TFilmInfo info;
-    std::vector<std::pair<std::string, std::string>> messages;
-};
-
-Checked check(const std::string& path, bool containers = true)
-{
-    static const CodecsDatLookup codecs;
-    Checked c;
-    RecordingHost host;
-    host.containers = containers;
-    checkFile(path, c.row, c.info, codecs, host);
-    c.messages = host.messages;
-    return c;
-}
-
-struct ExpectedRow {
-    const char* file;
-    const char* codec;
-    const char* picture;
-    const char* length;
-    const char* fps;
-    const char* sound;
-    const char* container;
-    const char* audioCodec; // the dialog's name
-    int frames;
-};
-
-const ExpectedRow kFixtureRows[] = {
+// Codec, picture, length, frame rate and sound; container, sound codec, frames.
+const filmcheck::FixtureRow kFixtureRows[] = {
     {"h264_aac_25.mp4", "H.264 / MPEG-4 AVC", "160 X 120", "00:00:02", "25.000", "Ja", "MP4", "AAC", 50},
     {"h264_aac_2997_faststart.m4v", "H.264 / MPEG-4 AVC", "128 X 96", "00:00:02", "29.970", "Ja", "MP4", "AAC", 60},
     {"hevc10_50_nosound.mp4", "H.265 / HEVC", "128 X 96", "00:00:01", "50.000", "Nej", "MP4", "", 50},
@@ -116,23 +55,13 @@ const ExpectedRow kFixtureRows[] = {
 
 TEST(ContainerReadersTest, FixturesGiveTheirRows)
 {
-    for (const ExpectedRow& e : kFixtureRows) {
-        SCOPED_TRACE(e.file);
-        const Checked c = check(fixture(e.file));
-        const std::array<std::string, 5> row{e.codec, e.picture, e.length, e.fps, e.sound};
-        EXPECT_EQ((std::array<std::string, 5>{c.row.subItems[1], c.row.subItems[2], c.row.subItems[3],
-                                               c.row.subItems[4], c.row.subItems[5]}),
-                  row);
-        EXPECT_EQ(c.info.container.container, e.container);
-        EXPECT_EQ(c.info.LjudNamn, e.audioCodec);
-        EXPECT_EQ(c.info.Frames, e.frames);
-        EXPECT_TRUE(c.messages.empty());
-    }
+    for (const filmcheck::FixtureRow& e : kFixtureRows)
+        filmcheck::expectFixtureRow(e);
 }
 
 TEST(ContainerReadersTest, WithoutTheReadersEveryFixtureGetsTheRowOfTheSignatureTests)
 {
-    for (const ExpectedRow& e : kFixtureRows) {
+    for (const filmcheck::FixtureRow& e : kFixtureRows) {
         SCOPED_TRACE(e.file);
         const Checked c = check(fixture(e.file), false);
         // Bytes 4 to 7 "mdat" or "moov" say QuickTime; the rest is scanned
@@ -173,14 +102,7 @@ TEST(ContainerReadersTest, AFilmNamedAsAnAviOrMpegFileIsReadAndTheUserTold)
         const Checked c = check(path);
         EXPECT_FALSE(c.info.container.container.empty());
         EXPECT_NE(c.row.subItems[2], "");
-        if (std::string(k.caption).empty()) {
-            EXPECT_TRUE(c.messages.empty());
-        } else {
-            std::string text = k.text;
-            text.replace(text.find('@'), 1, path);
-            ASSERT_EQ(c.messages.size(), 1u);
-            EXPECT_EQ(c.messages[0], (std::pair<std::string, std::string>{k.caption, text}));
-        }
+        filmcheck::expectToldOnce(c, path, k.caption, k.text);
     }
 }
 
@@ -200,86 +122,14 @@ TEST(ContainerReadersTest, CutFilmsGetASaneRow)
     testsupport::TempDir dir;
     for (const char* name : {"h264_aac_25.mp4", "h264_aac_2997_faststart.m4v", "h264_fragmented_5994.mp4",
                              "mjpeg_no_ftyp_25.mov", "h264_ac3_piped.mkv", "h264_mp3_mkvmerge.mkv",
-                             "vp9_10bit_opus_2997.webm"}) {
-        const std::string whole = testsupport::readFile(fixture(name));
-        const std::string path = testsupport::utf8(dir.path() / name);
-        for (std::size_t cut = 0; cut < whole.size(); cut += 1 + cut / 8) {
-            SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(cut));
-            testsupport::writeFile(path, whole.substr(0, cut));
-            Checked c;
-            ASSERT_NO_THROW(c = check(path));
-            EXPECT_GE(c.info.Bredd, 0);
-            EXPECT_GE(c.info.Langd, 0);
-            EXPECT_LE(c.info.Langd, 3);
-        }
-    }
+                             "vp9_10bit_opus_2997.webm"})
+        filmcheck::expectCutsGetASaneRow(dir, name, 8);
     const std::string whole = testsupport::readFile(fixture("h264_aac_25.mp4"));
     const std::string path = testsupport::utf8(dir.path() / "cut.mp4");
     testsupport::writeFile(path, whole.substr(0, whole.size() / 2));
     const Checked c = check(path);
     EXPECT_TRUE(c.info.container.container.empty());
     EXPECT_EQ(c.row.subItems[1], check(path, false).row.subItems[1]);
-}
-
-// A film of `size` bytes whose content a function gives, byte by byte;
-// counts the bytes read.
-class MadeFile : public platform::FileSource {
-public:
-    MadeFile(std::int64_t size, std::function<std::uint8_t(std::int64_t)> byteAt, std::int64_t& counted)
-        : size_(size), byteAt_(std::move(byteAt)), counted_(counted)
-    {
-    }
-    std::size_t read(void* buffer, std::size_t count) override
-    {
-        const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(size_ - position_, 0, std::int64_t(count)));
-        auto* out = static_cast<std::uint8_t*>(buffer);
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = byteAt_(position_ + static_cast<std::int64_t>(i));
-        position_ += static_cast<std::int64_t>(n);
-        counted_ += static_cast<std::int64_t>(n);
-        return n;
-    }
-    void seek(std::int64_t position) override { position_ = position; }
-    std::int64_t position() override { return position_; }
-    std::int64_t size() override { return size_; }
-
-private:
-    std::int64_t size_;
-    std::int64_t position_ = 0;
-    std::function<std::uint8_t(std::int64_t)> byteAt_;
-    std::int64_t& counted_;
-};
-
-struct ReaderRun {
-    bool read = false;
-    std::int64_t bytes = 0;
-    ContainerFacts facts;
-};
-
-// Runs the reader over a made file through a real file stream.
-ReaderRun runReader(bool (*reader)(BoundedReader&, ContainerFacts&), std::int64_t size,
-                    std::function<std::uint8_t(std::int64_t)> byteAt)
-{
-    ReaderRun run;
-    platform::setFileOpenerForTesting([&](const std::string&) {
-        return std::make_unique<MadeFile>(size, byteAt, run.bytes);
-    });
-    {
-        platform::FileStream file("made");
-        BoundedReader bounded(file, size);
-        run.read = reader(bounded, run.facts);
-    }
-    platform::setFileOpenerForTesting({});
-    return run;
-}
-
-std::function<std::uint8_t(std::int64_t)> prefixThenRepeat(std::string prefix, std::string unit)
-{
-    return [prefix = std::move(prefix), unit = std::move(unit)](std::int64_t at) -> std::uint8_t {
-        if (at < std::int64_t(prefix.size()))
-            return static_cast<std::uint8_t>(prefix[static_cast<std::size_t>(at)]);
-        return static_cast<std::uint8_t>(unit[static_cast<std::size_t>((at - std::int64_t(prefix.size())) % std::int64_t(unit.size()))]);
-    };
 }
 
 std::string be32(std::uint32_t v)
@@ -325,7 +175,7 @@ TEST(ContainerReadersTest, HostileBoxesAndElementsAreReadWithinTheAllowance)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ReaderRun run = runReader(c.reader, kHuge, prefixThenRepeat(c.prefix, c.unit));
+        const ReaderRun run = runReader(c.reader, kHuge, headThenFiller(c.prefix, c.unit));
         EXPECT_FALSE(run.read);
         EXPECT_LE(run.bytes, kContainerReadAllowance);
     }
@@ -416,7 +266,7 @@ TEST(ContainerReadersTest, AnAudioTrackOfTheCompressionManagerIsNamedByItsFormat
                             element("\xAE", element("\xD7", "\x01"s) + element("\x83", "\x02"s) +
                                                 element("\x86", "A_MS/ACM") +
                                                 element("\x63\xA2", "\x55\x00\x01\x00"s + std::string(14, '\0')))));
-    const ReaderRun run = runReader(readMatroska, std::int64_t(film.size()), prefixThenRepeat(film, std::string(1, '\0')));
+    const ReaderRun run = runReader(readMatroska, std::int64_t(film.size()), headThenFiller(film, std::string(1, '\0')));
     ASSERT_TRUE(run.read);
     EXPECT_EQ(run.facts.audioShortName, "MP3");
     EXPECT_EQ(run.facts.audioDialogName, "MPEG Layer 3");
@@ -452,7 +302,7 @@ TEST(ContainerReadersTest, SignaturesAreTheFirstBoxTypesAndTheEbmlHeader)
 TEST(ContainerReadersTest, AnUnknownBrandIsNoFilm)
 {
     const std::string heif = box("ftyp", "mif1" + be32(0) + "mif1heic") + box("moov", box("mvhd", std::string(100, '\0')));
-    const ReaderRun run = runReader(readMp4, std::int64_t(heif.size()), prefixThenRepeat(heif, std::string(1, '\0')));
+    const ReaderRun run = runReader(readMp4, std::int64_t(heif.size()), headThenFiller(heif, std::string(1, '\0')));
     EXPECT_FALSE(run.read);
 }
 

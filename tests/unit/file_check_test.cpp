@@ -263,7 +263,7 @@ TEST_F(FileCheckTest, SizeText)
         form().KollaFil(path, row, info);
         EXPECT_EQ(form().FilmLista.subItem(row, 0), c.text) << c.bytes;
         EXPECT_EQ(form().FilmLista.subItem(row, 1), c.bytes > 3 ? "MP3-ljud" : "") << c.bytes;
-        EXPECT_EQ(info.StorlekHel, c.bytes);
+        EXPECT_EQ(info.fullSize, c.bytes);
         EXPECT_EQ(info.Storlek, static_cast<std::int32_t>(static_cast<std::uint32_t>(c.bytes)));
         fs::remove(path);
     }

@@ -20,12 +20,7 @@ TEST(FlvReaderTest, FixturesOfBothMuxers)
 {
     struct Case {
         const char* file;
-        const char* codecId;
-        int width, height;
-        double fps;
-        double seconds;
-        int audio;
-        const char* audioCodec;
+        streamfixture::ExpectedFacts facts;
     };
     const Case cases[] = {
         {"flv_sorenson_240p25_mp3.flv", "flv/2", 320, 240, 25, 2.05, 1, "mp3"},
@@ -39,13 +34,7 @@ TEST(FlvReaderTest, FixturesOfBothMuxers)
         ASSERT_TRUE(isFlv(film));
         const auto f = readFlv(headOf(film, kHalfMiB), tailOf(film, kHalfMiB));
         ASSERT_TRUE(f);
-        EXPECT_EQ(f->videoCodecId, c.codecId);
-        EXPECT_EQ(f->width, c.width);
-        EXPECT_EQ(f->height, c.height);
-        EXPECT_NEAR(f->fps, c.fps, 0.001);
-        EXPECT_NEAR(f->seconds, c.seconds, 0.01);
-        EXPECT_EQ(f->audioStreams, c.audio);
-        EXPECT_EQ(f->audioCodec, c.audioCodec);
+        streamfixture::expectFacts(*f, c.facts, 0.001, 0.01);
     }
 }
 
@@ -89,6 +78,10 @@ TEST(FlvReaderTest, SizesThatLie)
     const std::vector<std::uint8_t> cut = {2, 0, 10, 'o', 'n', 'M', 'e', 't', 'a', 'D', 'a', 't', 'a', 8, 0, 0, 0, 1,
                                            0, 5, 'w', 'i', 'd', 't', 'h', 0, 0x40, 0x84};
     EXPECT_FALSE(readFlv(flvWith(18, cut), {}));
+    // A long string of nearly four gigabytes, which wraps a 32-bit sum.
+    const std::vector<std::uint8_t> longString = {2, 0, 10, 'o', 'n', 'M', 'e', 't', 'a', 'D', 'a', 't', 'a',
+                                                  12, 0xff, 0xff, 0xff, 0xff, 'x'};
+    EXPECT_FALSE(readFlv(flvWith(18, longString), {}));
 
     // A tag header and nothing more.
     const std::vector<std::uint8_t> bare = {'F', 'L', 'V', 1, 5, 0, 0, 0, 9, 0, 0, 0, 0, 9, 0, 0};

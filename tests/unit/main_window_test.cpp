@@ -162,7 +162,7 @@ TEST_F(MainWindowTest, QuitEndsAtOnceWithoutTheCloseQuery)
     TAviForm& f = makeForm();
     f.Avsluta1.userClick();
     EXPECT_TRUE(headless::terminateRequested());
-    EXPECT_FALSE(f.Stangd());
+    EXPECT_FALSE(f.isClosed());
 }
 
 TEST_F(MainWindowTest, FileNamePartOfAPath)
@@ -172,5 +172,5 @@ TEST_F(MainWindowTest, FileNamePartOfAPath)
         {"spelare", "spelare"},              {"/usr/bin/", ""},
     };
     for (const auto& [path, part] : cases)
-        EXPECT_EQ(FilnamnsDel(path), part) << path;
+        EXPECT_EQ(fileNamePart(path), part) << path;
 }

@@ -222,10 +222,10 @@ protected:
                 } else if (h.what == Event::UntickCmpeg) {
                     f.CMPEG.setChecked(false);
                 } else {
-                    std::FILE* ut = std::fopen(path.c_str(), "ab");
-                    ASSERT_NE(ut, nullptr);
-                    std::fwrite(h.more.data(), 1, h.more.size(), ut);
-                    std::fclose(ut);
+                    std::FILE* appendFile = std::fopen(path.c_str(), "ab");
+                    ASSERT_NE(appendFile, nullptr);
+                    std::fwrite(h.more.data(), 1, h.more.size(), appendFile);
+                    std::fclose(appendFile);
                 }
             });
         }
@@ -283,7 +283,7 @@ TEST(MpegScanner, SizeAndRateTables)
 
     const double rates[16] = {0, 23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 0, 0, 0, 0, 0, 0, 0};
     for (int code = 0; code < 16; ++code)
-        EXPECT_EQ(Bildfrekvens(code), rates[code]) << code;
+        EXPECT_EQ(mpegFrameRate(code), rates[code]) << code;
 }
 
 TEST_F(MpegScannerTest, ValidHeaderGivesSizeRateAndRow)
@@ -407,11 +407,11 @@ TEST_F(MpegScannerTest, OptionUntickedStopsAtTheFirstHeader)
 
 TEST_F(MpegScannerTest, ShortAndEmptyFiles)
 {
-    const Outcome kort = scan(Bytes{0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02});
-    EXPECT_EQ(kort.info.Codec, "Okänd");
-    EXPECT_EQ(kort.row[1], "Kollar...");
-    EXPECT_EQ(kort.feeds, (std::vector<std::int64_t>{6, 6}));
-    compare(kort, reference(Bytes{0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02}, true), "six bytes");
+    const Outcome shortFile = scan(Bytes{0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02});
+    EXPECT_EQ(shortFile.info.Codec, "Okänd");
+    EXPECT_EQ(shortFile.row[1], "Kollar...");
+    EXPECT_EQ(shortFile.feeds, (std::vector<std::int64_t>{6, 6}));
+    compare(shortFile, reference(Bytes{0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02}, true), "six bytes");
     // The reference itself must cope with a film of no bytes at all.
     compare(scan(Bytes{}), reference(Bytes{}, true), "no bytes");
 

@@ -28,7 +28,7 @@ TEST(NumberFormat, FpsUsesTheLocaleSeparator)
     EXPECT_EQ(FormatFps(0.0625, "\xC2\xB7"), "00\xC2\xB7" "063");
 }
 
-TEST(NumberFormat, HeltalGroupsByThreeWithSpaces)
+TEST(NumberFormat, WholeNumberGroupsByThreeWithSpaces)
 {
     const std::pair<double, const char*> cases[] = {
         {0, "0"},
@@ -49,12 +49,12 @@ TEST(NumberFormat, HeltalGroupsByThreeWithSpaces)
         {1e20, "100 000 000 000 000 000 000"},
     };
     for (const auto& [value, text] : cases)
-        EXPECT_EQ(FormatHeltal(value), text) << value;
+        EXPECT_EQ(FormatWholeNumber(value), text) << value;
 }
 
 TEST(NumberFormat, NotANumber)
 {
     EXPECT_EQ(FormatFps(NAN), "NAN");
     EXPECT_EQ(FormatFps(INFINITY), "INF");
-    EXPECT_EQ(FormatHeltal(-INFINITY), "-INF");
+    EXPECT_EQ(FormatWholeNumber(-INFINITY), "-INF");
 }

@@ -20,12 +20,7 @@ TEST(OggReaderTest, FixturesOfBothMuxers)
 {
     struct Case {
         const char* file;
-        const char* codecId;
-        int width, height;
-        double fps;
-        double seconds;
-        int audio;
-        const char* audioCodec;
+        streamfixture::ExpectedFacts facts;
     };
     const Case cases[] = {
         {"ogv_theora_240p25_vorbis.ogv", "ogg/theora", 320, 240, 25, 1.96, 1, "vorbis"}, // ffmpeg gives the last frame its index
@@ -40,13 +35,7 @@ TEST(OggReaderTest, FixturesOfBothMuxers)
         ASSERT_TRUE(isOgg(film));
         const auto f = readOgg(headOf(film, kHalfMiB), tailOf(film, kHalfMiB));
         ASSERT_TRUE(f);
-        EXPECT_EQ(f->videoCodecId, c.codecId);
-        EXPECT_EQ(f->width, c.width);
-        EXPECT_EQ(f->height, c.height);
-        EXPECT_NEAR(f->fps, c.fps, 0.001);
-        EXPECT_NEAR(f->seconds, c.seconds, 0.01);
-        EXPECT_EQ(f->audioStreams, c.audio);
-        EXPECT_EQ(f->audioCodec, c.audioCodec);
+        streamfixture::expectFacts(*f, c.facts, 0.001, 0.01);
     }
 }
 

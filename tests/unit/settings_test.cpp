@@ -151,7 +151,7 @@ TEST_F(SettingsTest, CloseStoresAndQuitDoesNot)
         f.CMPEGClick();
         f.PreviewerPath = "/usr/bin/spelare";
         f.userClose();
-        EXPECT_TRUE(f.Stangd());
+        EXPECT_TRUE(f.isClosed());
     }
     EXPECT_EQ(stored(), (std::pair<int, std::string>{0, "/usr/bin/spelare"}));
     {
@@ -177,7 +177,7 @@ TEST_F(SettingsTest, ClosingWhenTheKeyCannotBeWrittenIsSilent)
     testsupport::writeFile(config(), "not a directory");
     TAviForm& f = makeForm();
     f.userClose();
-    EXPECT_TRUE(f.Stangd());
+    EXPECT_TRUE(f.isClosed());
     EXPECT_TRUE(headless::messageBoxes().empty());
 }
 

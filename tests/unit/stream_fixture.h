@@ -1,5 +1,8 @@
 #pragma once
-// A fixture film's head and tail as the header readers are given them.
+// A fixture film's head and tail as the header readers are given them, and
+// the facts a reader is to find in it.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -7,6 +10,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "inspect/header_facts.h"
 
 namespace streamfixture {
 
@@ -25,6 +30,26 @@ inline std::span<const std::uint8_t> tailOf(const std::vector<std::uint8_t>& b, 
 {
     const std::size_t k = std::min(n, b.size());
     return {b.data() + b.size() - k, k};
+}
+
+struct ExpectedFacts {
+    const char* codecId;
+    int width, height;
+    double fps;
+    double seconds;
+    int audio; // streams
+    const char* audioCodec;
+};
+
+inline void expectFacts(const HeaderFacts& f, const ExpectedFacts& e, double fpsError, double secondsError)
+{
+    EXPECT_EQ(f.videoCodecId, e.codecId);
+    EXPECT_EQ(f.width, e.width);
+    EXPECT_EQ(f.height, e.height);
+    EXPECT_NEAR(f.fps, e.fps, fpsError);
+    EXPECT_NEAR(f.seconds, e.seconds, secondsError);
+    EXPECT_EQ(f.audioStreams, e.audio);
+    EXPECT_EQ(f.audioCodec, e.audioCodec);
 }
 
 } // namespace streamfixture

@@ -5,89 +5,24 @@
 // read within the allowance; cut films get a sane row.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "inspect/bounded_reader.h"
-#include "inspect/file_check.h"
+#include "film_check.h"
 #include "inspect/stream_containers.h"
-#include "platform/base/ascii_case.h"
-#include "platform/base/file_stream.h"
-#include "platform/base/ini_file.h"
-#include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string fixture(const std::string& name)
-{
-    return std::string(KLIPPVY_FIXTURES) + "/" + name;
-}
+using filmcheck::check;
+using filmcheck::Checked;
+using filmcheck::fixture;
 
-class CodecsDatLookup : public CodecLookup {
-public:
-    CodecsDatLookup() : dat_(std::string(KLIPPVY_SOURCE_DIR) + "/data/Codecs.dat") {}
-    std::string codecName(const std::string& fourcc) const override
-    {
-        for (const std::string& s : dat_.sections())
-            if (platform::equalsIgnoringAsciiCase(s, fourcc))
-                return dat_.readString(s, "Desc", "");
-        return "Okänd CODEC [" + fourcc + "]";
-    }
-
-private:
-    platform::IniFile dat_;
-};
-
-class RecordingHost : public CheckHost {
-public:
-    bool containers = true;
-    std::vector<std::pair<std::string, std::string>> messages;
-    bool readContainers() const override { return containers; }
-    bool countWholeFile() const override { return true; }
-    void showMessage(const std::string& text, const std::string& caption) override
-    {
-        messages.emplace_back(caption, text);
-    }
-};
-
-struct Checked {
-    FilmRow row;
-    TFilmInfo info;
-    std::vector<std::pair<std::string, std::string>> messages;
-    std::array<std::string, 5> columns() const
-    {
-        return {row.subItems[1], row.subItems[2], row.subItems[3], row.subItems[4], row.subItems[5]};
-    }
-};
-
-Checked check(const std::string& path, bool containers = true)
-{
-    static const CodecsDatLookup codecs;
-    Checked c;
-    RecordingHost host;
-    host.containers = containers;
-    checkFile(path, c.row, c.info, codecs, host);
-    c.messages = host.messages;
-    return c;
-}
-
-struct ExpectedRow {
-    const char* file;
-    std::array<std::string, 5> columns; // codec, picture, length, frame rate, sound
-    const char* container;
-    const char* audioCodec; // the dialog's name
-    int frames;             // the running time over the frame duration
-};
-
-const ExpectedRow kRows[] = {
+const filmcheck::FixtureRow kRows[] = {
     {"ts_h264_1080p25_aac.ts", {"H.264 / MPEG-4 AVC", "1920 X 1080", "00:00:02", "25.000", "Ja"}, "MPEG-TS", "AAC", 50},
     {"m2ts_h264_720p50_ac3.m2ts", {"H.264 / MPEG-4 AVC", "1280 X 720", "00:00:02", "50.000", "Ja"}, "M2TS", "AC3-Digital", 100},
     {"ts_hevc_1080p2997.ts", {"H.265 / HEVC", "1920 X 1080", "00:00:01", "29.970", "Nej"}, "MPEG-TS", "", 30},
@@ -114,20 +49,13 @@ const ExpectedRow kRows[] = {
 
 TEST(StreamRowsTest, FixturesGiveTheirRows)
 {
-    for (const ExpectedRow& e : kRows) {
-        SCOPED_TRACE(e.file);
-        const Checked c = check(fixture(e.file));
-        EXPECT_EQ(c.columns(), e.columns);
-        EXPECT_EQ(c.info.container.container, e.container);
-        EXPECT_EQ(c.info.LjudNamn, e.audioCodec);
-        EXPECT_EQ(c.info.Frames, e.frames);
-        EXPECT_TRUE(c.messages.empty());
-    }
+    for (const filmcheck::FixtureRow& e : kRows)
+        filmcheck::expectFixtureRow(e);
 }
 
 TEST(StreamRowsTest, WithoutTheReadersTheRowsAreTheSignatureTestsAndTheScan)
 {
-    for (const ExpectedRow& e : kRows) {
+    for (const filmcheck::FixtureRow& e : kRows) {
         SCOPED_TRACE(e.file);
         const Checked c = check(fixture(e.file), false);
         EXPECT_TRUE(c.info.container.container.empty());
@@ -194,69 +122,16 @@ TEST(StreamRowsTest, AFilmNamedAsAnAviOrMpegFileIsToldOfUnlessItIsMpeg)
         fs::copy_file(fixture(k.source), path, fs::copy_options::overwrite_existing);
         const Checked c = check(path);
         EXPECT_FALSE(c.info.container.container.empty());
-        if (std::string(k.caption).empty()) {
-            EXPECT_TRUE(c.messages.empty());
-        } else {
-            std::string text = k.text;
-            text.replace(text.find('@'), 1, path);
-            ASSERT_EQ(c.messages.size(), 1u);
-            EXPECT_EQ(c.messages[0], (std::pair<std::string, std::string>{k.caption, text}));
-        }
+        filmcheck::expectToldOnce(c, path, k.caption, k.text);
     }
 }
 
 TEST(StreamRowsTest, CutFilmsGetASaneRow)
 {
     testsupport::TempDir dir;
-    for (const ExpectedRow& e : kRows) {
-        const std::string whole = testsupport::readFile(fixture(e.file));
-        const std::string path = testsupport::utf8(dir.path() / e.file);
-        for (std::size_t cut = 0; cut < whole.size(); cut += 1 + cut / 6) {
-            SCOPED_TRACE(std::string(e.file) + " cut at " + std::to_string(cut));
-            testsupport::writeFile(path, whole.substr(0, cut));
-            Checked c;
-            ASSERT_NO_THROW(c = check(path));
-            EXPECT_GE(c.info.Bredd, 0);
-            EXPECT_GE(c.info.Langd, 0);
-            EXPECT_LE(c.info.Langd, 3);
-        }
-    }
+    for (const filmcheck::FixtureRow& e : kRows)
+        filmcheck::expectCutsGetASaneRow(dir, e.file, 6);
 }
-
-// A film of `size` bytes: a fixture's bytes at its start, another's at its
-// end, and repeated filler between; counts the bytes read.
-class LongFilm : public platform::FileSource {
-public:
-    LongFilm(std::string head, std::string filler, std::string tail, std::int64_t size, std::int64_t& counted)
-        : head_(std::move(head)), filler_(std::move(filler)), tail_(std::move(tail)), size_(size), counted_(counted)
-    {
-    }
-    std::size_t read(void* buffer, std::size_t count) override
-    {
-        const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(size_ - position_, 0, std::int64_t(count)));
-        auto* out = static_cast<char*>(buffer);
-        const std::int64_t tailAt = size_ - std::int64_t(tail_.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::int64_t at = position_ + std::int64_t(i);
-            out[i] = at < std::int64_t(head_.size()) ? head_[std::size_t(at)]
-                     : at >= tailAt                  ? tail_[std::size_t(at - tailAt)]
-                                                     : filler_[std::size_t((at - std::int64_t(head_.size())) %
-                                                                           std::int64_t(filler_.size()))];
-        }
-        position_ += std::int64_t(n);
-        counted_ += std::int64_t(n);
-        return n;
-    }
-    void seek(std::int64_t position) override { position_ = position; }
-    std::int64_t position() override { return position_; }
-    std::int64_t size() override { return size_; }
-
-private:
-    std::string head_, filler_, tail_;
-    std::int64_t size_;
-    std::int64_t position_ = 0;
-    std::int64_t& counted_;
-};
 
 // The transport stream's presentation and decoding times moved on by
 // `ticks` (of 90 kHz), as two hours later in the same film.
@@ -328,25 +203,15 @@ TEST(StreamRowsTest, FilmsOfTwoHoursAreReadByTheirHeadAndTail)
         const std::int64_t size = k.tail.empty() && k.reader == readTransportStreamFilm
                                       ? std::int64_t(k.head.size()) + 188 * 500
                                       : std::int64_t(3) << 30;
-        std::int64_t counted = 0;
         // The filler ends where the tail's packets begin.
         const std::int64_t filled = (size - std::int64_t(k.head.size() + k.tail.size())) /
                                     std::int64_t(k.filler.size()) * std::int64_t(k.filler.size());
         const std::int64_t total = std::int64_t(k.head.size() + k.tail.size()) + filled;
-        platform::setFileOpenerForTesting([&](const std::string&) {
-            return std::make_unique<LongFilm>(k.head, k.filler, k.tail, total, counted);
-        });
-        ContainerFacts facts;
-        bool read = false;
-        {
-            platform::FileStream file("long");
-            BoundedReader bounded(file, total, k.allowance);
-            read = k.reader(bounded, facts);
-        }
-        platform::setFileOpenerForTesting({});
-        ASSERT_TRUE(read);
-        EXPECT_LE(counted, k.allowance);
-        EXPECT_NEAR(facts.seconds, k.seconds, 0.05);
+        const filmcheck::ReaderRun run =
+            filmcheck::runReader(k.reader, total, filmcheck::headThenFiller(k.head, k.filler, k.tail, total), k.allowance);
+        ASSERT_TRUE(run.read);
+        EXPECT_LE(run.bytes, k.allowance);
+        EXPECT_NEAR(run.facts.seconds, k.seconds, 0.05);
     }
 }
 

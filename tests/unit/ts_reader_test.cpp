@@ -23,12 +23,7 @@ TEST(TsReaderTest, FixturesOfBothMuxers)
     struct Case {
         const char* file;
         int packet;
-        const char* codecId;
-        int width, height;
-        double fps;
-        double seconds;
-        int audio;
-        const char* audioCodec;
+        streamfixture::ExpectedFacts facts;
     };
     const Case cases[] = {
         {"ts_h264_1080p25_aac.ts", 188, "mpegts/0x1b", 1920, 1080, 25, 2.0, 1, "aac"},
@@ -48,13 +43,7 @@ TEST(TsReaderTest, FixturesOfBothMuxers)
         EXPECT_EQ(layout->packetSize, c.packet);
         const auto ts = readTransportStream(headOf(film, kMiB), tailOf(film, kMiB));
         ASSERT_TRUE(ts);
-        EXPECT_EQ(ts->facts.videoCodecId, c.codecId);
-        EXPECT_EQ(ts->facts.width, c.width);
-        EXPECT_EQ(ts->facts.height, c.height);
-        EXPECT_NEAR(ts->facts.fps, c.fps, 0.01);
-        EXPECT_NEAR(ts->facts.seconds, c.seconds, 0.05);
-        EXPECT_EQ(ts->facts.audioStreams, c.audio);
-        EXPECT_EQ(ts->facts.audioCodec, c.audioCodec);
+        streamfixture::expectFacts(ts->facts, c.facts, 0.01, 0.05);
     }
 }
 

@@ -114,7 +114,7 @@ TEST(RegistryOnWindows, TheCatalogueTakesTheInstalledCodecs)
     testsupport::TempDir dir;
     testsupport::writeFile(dir.file("Codecs.dat"), "[XVID]\nDesc=XviD MPEG-4\nDLL=xvid.dll\n");
     platform::headless::reset();
-    TAviForm form(dir.file("Codecs.dat"), TAviForm::UtanInstallningar);
+    TAviForm form(dir.file("Codecs.dat"), TAviForm::WithoutStoredSettings);
     const auto entry = [&form](const std::string& fourcc) -> const TCodec* {
         for (int i = 0; i < form.AntalCodecs; ++i)
             if (form.Codecs[static_cast<std::size_t>(i)].FourCC == fourcc)

@@ -587,7 +587,7 @@ TEST_F(WindowTest, CtrlQAndCtrlWCloseAsTheCloseBoxDoes)
             platform::Application::processMessages();
         }
         EXPECT_FALSE(::IsWindowVisible(main_)) << char(key);
-        EXPECT_TRUE(form_->Stangd()) << char(key);
+        EXPECT_TRUE(form_->isClosed()) << char(key);
         HKEY settings = nullptr;
         ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Kanalgrus\\Klippvu", 0, KEY_READ, &settings),
                   ERROR_SUCCESS);

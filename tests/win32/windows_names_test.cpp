@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/codec_list.h"
@@ -185,7 +186,7 @@ TEST(WindowsNames, TheSystemsDevicesAreSaidToBeNoFiles)
 TEST(WindowsNames, PathsShownUseBackslashesOnly)
 {
     platform::setExecutableDirectoryForTesting("C:\\Program Files\\Klippvy\\alone\\");
-    const std::string missing = KodlistanSaknasText();
+    const std::string missing = codecListMissingText();
     platform::setExecutableDirectoryForTesting("");
     EXPECT_EQ(missing.find('/'), std::string::npos) << missing;
     EXPECT_NE(missing.find("C:\\Program Files\\Klippvy\\alone\\"), std::string::npos) << missing;
@@ -201,4 +202,33 @@ TEST(WindowsNames, PathsShownUseBackslashesOnly)
     for (const std::string& f : files)
         EXPECT_EQ(f.find('/'), std::string::npos) << f;
     EXPECT_EQ(files[1], dir.file("inne\\b.avi"));
+}
+
+// A list of names as Notepad and PowerShell write it, in UTF-16 or with a
+// UTF-8 byte-order mark, lines ending in CR LF, gives its names whole.
+TEST(WindowsNames, TheCheckerReadsListsAsWindowsWritesThem)
+{
+    testsupport::TempDir dir;
+    const std::string d = dir.file("");
+    const std::string film = testsupport::readFile(KLIPPVY_FIXTURES "/xvid_mp3.avi");
+    const std::vector<std::string> names = {"Xa.avi", "Åsa öl 日本語 🎬.avi"};
+    for (const std::string& name : names)
+        testsupport::writeFile(d + name, film);
+    const std::string lines = names[0] + "\r\n" + names[1] + "\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (const wchar_t unit : widen(lines)) {
+        utf16.push_back(static_cast<char>(unit & 0xFF));
+        utf16.push_back(static_cast<char>(unit >> 8));
+    }
+    const std::pair<const char*, std::string> lists[] = {
+        {"utf16.txt", utf16},
+        {"utf8.txt", "\xEF\xBB\xBF" + lines},
+    };
+    for (const auto& [list, bytes] : lists) {
+        SCOPED_TRACE(list);
+        testsupport::writeFile(d + list, bytes);
+        const ProgramRun got = run(widen(KLIPPVY_CHECK_PROGRAM), L"-j 1 --files-from " + widen(list), d);
+        EXPECT_EQ(firstColumns(got.out), names) << got.out << got.err;
+        EXPECT_EQ(got.status, 0u) << got.err;
+    }
 }
