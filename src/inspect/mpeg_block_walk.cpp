@@ -35,6 +35,7 @@ struct PortableMask {
     }
 
     static bool blockHint(const std::uint8_t*, bool) { return true; }
+    static bool codeHint(const std::uint8_t*, bool) { return true; }
 
     static std::uint64_t codesAndZeros(const std::uint8_t* p, std::uint64_t& zeros)
     {

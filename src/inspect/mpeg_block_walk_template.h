@@ -13,6 +13,13 @@
 // false only when no position of [0, 500) of the block at b can begin such
 // a code: no pair 01 00 (or, unless picturesOnly, 01 B3) starts at b[2] to
 // b[501]. It may read up to 579 bytes from b. And
+//   static bool codeHint(const std::uint8_t* b, bool picturesOnly);
+// the same for whole codes: false only when no position of [0, 500)
+// begins 00 00 01 00 (or, unless picturesOnly, 00 00 01 B3). It may read
+// up to 579 bytes from b. In a DVD film about one block in four holds the
+// pair 01 00 but one in fifty a picture's code, so the walk asks
+// codeHint() after the cheaper blockHint() and before testing positions.
+// And
 //   static std::uint64_t zeroTriples(const std::uint8_t* p);
 // whose bit i is set when p[i], p[i+1] and p[i+2] are 00. It may read up
 // to 66 bytes from p. And
@@ -134,7 +141,8 @@ inline WalkResult walkBlocks(const std::uint8_t* data, std::size_t size, std::si
         ++r.blocks;
         r.lastBlock = s;
         const bool accepted =
-            Mask::blockHint(b, state.headerFound) && testPositions<Mask>(b, kTestedInFullBlock, state);
+            Mask::blockHint(b, state.headerFound) && Mask::codeHint(b, state.headerFound) &&
+            testPositions<Mask>(b, kTestedInFullBlock, state);
         // Most blocks do not end in three zero bytes; keeping that the
         // branch's likely way lets the next block's loads start at once.
         if (__builtin_expect((b[509] | b[510] | b[511]) != 0, 1))

@@ -69,6 +69,32 @@ struct Avx2Mask {
         return codes;
     }
 
+    // The whole codes as pairs of 16-bit words, 00 00 then 01 00 (or 01 B3),
+    // at even and odd offsets: exact, where blockHint() is not.
+    static bool codeHint(const std::uint8_t* b, bool picturesOnly)
+    {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i picture = _mm256_set1_epi16(0x0001);
+        const __m256i header = _mm256_set1_epi16(static_cast<short>(0xB301));
+        __m256i any = zero;
+        for (int k = 0; k < 512; k += 32) {
+            const __m256i l0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k));
+            const __m256i l1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k + 1));
+            const __m256i l2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k + 2));
+            const __m256i l3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k + 3));
+            __m256i even = _mm256_cmpeq_epi16(l2, picture);
+            __m256i odd = _mm256_cmpeq_epi16(l3, picture);
+            if (!picturesOnly) {
+                even = _mm256_or_si256(even, _mm256_cmpeq_epi16(l2, header));
+                odd = _mm256_or_si256(odd, _mm256_cmpeq_epi16(l3, header));
+            }
+            even = _mm256_and_si256(even, _mm256_cmpeq_epi16(l0, zero));
+            odd = _mm256_and_si256(odd, _mm256_cmpeq_epi16(l1, zero));
+            any = _mm256_or_si256(any, _mm256_or_si256(even, odd));
+        }
+        return !_mm256_testz_si256(any, any);
+    }
+
     // The byte pairs 01 00 and 01 B3 as 16-bit words, at even and odd offsets.
     static bool blockHint(const std::uint8_t* b, bool picturesOnly)
     {

@@ -50,6 +50,9 @@ struct Avx512Mask {
         return prefix & code;
     }
 
+    // The pair hint passes few enough blocks here that a second one does not pay.
+    static bool codeHint(const std::uint8_t*, bool) { return true; }
+
     // The byte pairs 01 00 and 01 B3 as 16-bit words, at even and odd offsets.
     static bool blockHint(const std::uint8_t* b, bool picturesOnly)
     {

@@ -77,6 +77,32 @@ struct Sse2Mask {
         return codes;
     }
 
+    // The whole codes as pairs of 16-bit words, 00 00 then 01 00 (or 01 B3),
+    // at even and odd offsets: exact, where blockHint() is not.
+    static bool codeHint(const std::uint8_t* b, bool picturesOnly)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i picture = _mm_set1_epi16(0x0001);
+        const __m128i header = _mm_set1_epi16(static_cast<short>(0xB301));
+        __m128i any = zero;
+        for (int k = 0; k < 512; k += 16) {
+            const __m128i l0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+            const __m128i l1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k + 1));
+            const __m128i l2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k + 2));
+            const __m128i l3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k + 3));
+            __m128i even = _mm_cmpeq_epi16(l2, picture);
+            __m128i odd = _mm_cmpeq_epi16(l3, picture);
+            if (!picturesOnly) {
+                even = _mm_or_si128(even, _mm_cmpeq_epi16(l2, header));
+                odd = _mm_or_si128(odd, _mm_cmpeq_epi16(l3, header));
+            }
+            even = _mm_and_si128(even, _mm_cmpeq_epi16(l0, zero));
+            odd = _mm_and_si128(odd, _mm_cmpeq_epi16(l1, zero));
+            any = _mm_or_si128(any, _mm_or_si128(even, odd));
+        }
+        return _mm_movemask_epi8(any) != 0;
+    }
+
     // The byte pairs 01 00 and 01 B3 as 16-bit words, at even and odd offsets.
     static bool blockHint(const std::uint8_t* b, bool picturesOnly)
     {

@@ -107,8 +107,9 @@ std::vector<std::uint8_t> guid(std::uint32_t a, std::uint16_t b, std::uint16_t c
 
 void putLe(std::vector<std::uint8_t>& b, std::uint64_t v, int bytes)
 {
+    // Bytes past the value's eight are zero.
     for (int i = 0; i < bytes; ++i)
-        b.push_back(std::uint8_t(v >> (8 * i)));
+        b.push_back(i < 8 ? std::uint8_t(v >> (8 * i)) : 0);
 }
 
 std::vector<std::uint8_t> object(const std::vector<std::uint8_t>& id, const std::vector<std::uint8_t>& body)

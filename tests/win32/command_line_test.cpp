@@ -45,6 +45,41 @@ TEST(CommandLine, EveryArgumentComesBackWholeFromTheSystemsParser)
     }
 }
 
+// The lines split without the system's parser give what it gives; the
+// others are left to it.
+TEST(CommandLine, PlainLinesAreSplitAsTheSystemSplitsThem)
+{
+    const struct {
+        const wchar_t* line;
+        bool plain;
+    } cases[] = {
+        {L"klippvy-check.exe film.avi", true},
+        {L"\"C:\\Program Files\\Klippvy\\klippvy-check.exe\" -j 1  C:\\Filmer\\a.avi\t", true},
+        {L"\"C:\\x y\\k.exe\"film.avi b\\\\ c\\", true},
+        {L"k.exe   \t ", true},
+        {L"k.exe åäö\\日本 🎬", true},
+        {L"C:\\k.exe", true},
+        {L"\"C:\\k.exe\"", true},
+        {L"k.exe \"Mina filmer\\a.avi\"", false},
+        {L"k.exe a\\\"b", false},
+        {L"\"k.exe", false},
+        {L" k.exe a", false},
+        {L"", false},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = platform::win32::narrow(c.line);
+        const auto plain = platform::win32::plainArguments(c.line);
+        ASSERT_EQ(plain.has_value(), c.plain) << shown;
+        if (!plain)
+            continue;
+        int count = 0;
+        wchar_t** parsed = ::CommandLineToArgvW(c.line, &count);
+        ASSERT_NE(parsed, nullptr);
+        EXPECT_EQ(*plain, std::vector<std::wstring>(parsed, parsed + count)) << shown;
+        ::LocalFree(parsed);
+    }
+}
+
 TEST(CommandLine, TheStartedProgramGetsTheFilmAsItsOnlyArgument)
 {
     testsupport::TempDir dir;

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "child_process.h"
 #include "platform/base/error.h"
@@ -109,6 +111,56 @@ TEST(NativeFile, AnOpenStreamLetsOthersRenameAndDelete)
     EXPECT_TRUE(::DeleteFileW(moved.c_str()));
     char head[4] = {};
     EXPECT_EQ(stream.read(head, 4), 4u);
+}
+
+// Reads at positions come from several threads at once, interleaved with
+// the stream's own reads, on a file as it is, moved, or deleted while open
+// (where no second handle can be opened on it).
+TEST(NativeFile, ReadsAtPositionsFromSeveralThreads)
+{
+    std::string bytes(1 << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 13 % 251);
+    for (const char* change : {"none", "moved", "deleted"}) {
+        testsupport::TempDir dir;
+        const std::string path = dir.file("film.mpg");
+        testsupport::writeFile(path, bytes);
+        platform::FileStream stream(path);
+        ASSERT_TRUE(stream.readsAtPositions());
+        const std::wstring moved = platform::win32::widen(dir.file("flyttad.mpg"));
+        if (std::string(change) != "none") {
+            ASSERT_TRUE(::MoveFileW(platform::win32::widen(path).c_str(), moved.c_str())) << change;
+        }
+        if (std::string(change) == "deleted") {
+            ASSERT_TRUE(::DeleteFileW(moved.c_str()));
+        }
+        constexpr int kThreads = 4;
+        constexpr std::size_t kPiece = 65536;
+        std::vector<std::string> got(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (std::size_t at = t * kPiece; at < bytes.size() + kPiece; at += kThreads * kPiece) {
+                    std::string piece(kPiece, '\0');
+                    piece.resize(stream.readAt(static_cast<std::int64_t>(at), piece.data(), kPiece));
+                    got[t] += piece;
+                }
+            });
+        std::string head(5000, '\0');
+        stream.seek(100);
+        head.resize(stream.read(head.data(), head.size()));
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_EQ(head, bytes.substr(100, 5000)) << change;
+        for (int t = 0; t < kThreads; ++t) {
+            std::string want;
+            for (std::size_t at = t * kPiece; at < bytes.size(); at += kThreads * kPiece)
+                want += bytes.substr(at, kPiece);
+            EXPECT_TRUE(got[t] == want) << change << ", thread " << t << ": " << got[t].size() << " bytes";
+        }
+        char tail[8] = {};
+        EXPECT_EQ(stream.readAt(static_cast<std::int64_t>(bytes.size()) - 3, tail, 8), 3u) << change;
+    }
 }
 
 TEST(NativeFile, RefusalsSayWhy)

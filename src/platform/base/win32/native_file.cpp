@@ -2,15 +2,18 @@
 // writing and deleting, so a film that another program is still writing
 // (or wants to move) can be checked; never written; closed by the
 // destructor on every path. Only files on a disc are read: a console, a
-// device or a pipe is refused. The handle is opened for overlapped reads,
-// each at its own offset and waited for, so that the reads of several
-// threads at positions run at once (Windows serialises the calls on a
-// handle opened for plain reads); the stream keeps its own position.
+// device or a pipe is refused. The stream keeps its own position. Its
+// reads go through a handle for plain reads, which under Wine reads
+// without a round trip to its server; reads at positions from several
+// threads go through a second handle for overlapped reads, opened on the
+// same file at the first such read, since Windows takes the calls on a
+// handle for plain reads one at a time.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include "platform/base/error.h"
 #include "platform/base/file_stream.h"
@@ -42,9 +45,8 @@ public:
         const std::wstring wide = win32::widen(path);
         if (namesDevice(wide))
             throw Error("Kan inte öppna filen \"" + path + "\": namnet är en enhet, inte en fil");
-        const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OVERLAPPED;
-        handle_ = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, flags, nullptr);
+        handle_ = ::CreateFileW(wide.c_str(), GENERIC_READ, kSharing, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         if (handle_ == INVALID_HANDLE_VALUE) {
             const DWORD error = ::GetLastError();
             const DWORD attributes = ::GetFileAttributesW(wide.c_str());
@@ -57,7 +59,12 @@ public:
             throw Error("Kan inte öppna filen \"" + path + "\": det är ingen vanlig fil");
         }
     }
-    ~NativeFile() override { ::CloseHandle(handle_); }
+    ~NativeFile() override
+    {
+        if (overlapped_ != INVALID_HANDLE_VALUE)
+            ::CloseHandle(overlapped_);
+        ::CloseHandle(handle_);
+    }
     NativeFile(const NativeFile&) = delete;
     NativeFile& operator=(const NativeFile&) = delete;
 
@@ -86,9 +93,25 @@ public:
 
     bool readsAtPositions() const override { return true; }
 
+    // A second handle where the system lets one be opened on the file
+    // (not on one that is to be deleted, say); the plain one otherwise,
+    // which reads the same bytes, one call after the other.
     std::size_t readAt(std::int64_t position, void* buffer, std::size_t count) override
     {
-        return readAll(buffer, count, position);
+        std::call_once(overlappedOpened_, [this] {
+            overlapped_ = ::ReOpenFile(handle_, GENERIC_READ, kSharing, FILE_FLAG_OVERLAPPED);
+        });
+        if (overlapped_ == INVALID_HANDLE_VALUE)
+            return readAll(buffer, count, position);
+        auto* out = static_cast<char*>(buffer);
+        std::size_t done = 0;
+        while (done < count) {
+            const DWORD got = readOverlapped(out + done, piece(count - done), static_cast<std::uint64_t>(position) + done);
+            if (got == 0)
+                break;
+            done += got;
+        }
+        return done;
     }
 
     void seek(std::int64_t position) override
@@ -109,14 +132,44 @@ public:
     }
 
 private:
-    // Reads from position on until count bytes are read or the file ends.
+    static DWORD piece(std::size_t left) { return static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30)); }
+
+    static OVERLAPPED at(std::uint64_t offset)
+    {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        return at;
+    }
+
+    // Reads from position on through the plain handle until count bytes are
+    // read or the file ends. The handle's own position is moved only where
+    // it is not there already; a read that names its offset instead would
+    // cost Wine a round to its server for the completion it may have to
+    // queue. Threads take the handle in turn, since they share its position.
     std::size_t readAll(void* buffer, std::size_t count, std::int64_t position)
     {
+        const std::lock_guard<std::mutex> guard(plainLock_);
+        if (position != plainAt_) {
+            LARGE_INTEGER to;
+            to.QuadPart = position;
+            plainAt_ = -1;
+            if (!::SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN))
+                fail("Kan inte söka i filen", path_, ::GetLastError());
+            plainAt_ = position;
+        }
         auto* out = static_cast<char*>(buffer);
         std::size_t done = 0;
         while (done < count) {
-            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
-            const DWORD got = readOnce(out + done, chunk, static_cast<std::uint64_t>(position) + done);
+            DWORD got = 0;
+            if (!::ReadFile(handle_, out + done, piece(count - done), &got, nullptr)) {
+                const DWORD error = ::GetLastError();
+                plainAt_ = -1;
+                if (error == ERROR_HANDLE_EOF)
+                    break;
+                fail("Kan inte läsa filen", path_, error);
+            }
+            plainAt_ += got;
             if (got == 0)
                 break;
             done += got;
@@ -124,27 +177,25 @@ private:
         return done;
     }
 
-    // One read at offset, waited for on the calling thread's event (each
-    // read resets it as it begins); 0 at the end. The event's low bit set
-    // keeps the read's completion from being queued to the handle, which
-    // nothing waits on.
-    DWORD readOnce(void* to, DWORD count, std::uint64_t offset)
+    // One read at offset on the overlapped handle, waited for on the calling
+    // thread's event (each read resets it as it begins); 0 at the end. The
+    // event's low bit set keeps the read's completion from being queued to
+    // the handle, which nothing waits on.
+    DWORD readOverlapped(void* to, DWORD count, std::uint64_t offset)
     {
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(offset);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        OVERLAPPED request = at(offset);
         HANDLE event = threadEvent();
         if (event == nullptr)
             fail("Kan inte läsa filen", path_, ::GetLastError());
-        at.hEvent = reinterpret_cast<HANDLE>(reinterpret_cast<std::uintptr_t>(event) | 1);
+        request.hEvent = reinterpret_cast<HANDLE>(reinterpret_cast<std::uintptr_t>(event) | 1);
         DWORD got = 0;
-        if (!::ReadFile(handle_, to, count, nullptr, &at) && ::GetLastError() != ERROR_IO_PENDING) {
+        if (!::ReadFile(overlapped_, to, count, nullptr, &request) && ::GetLastError() != ERROR_IO_PENDING) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_HANDLE_EOF)
                 return 0;
             fail("Kan inte läsa filen", path_, error);
         }
-        if (!::GetOverlappedResult(handle_, &at, &got, TRUE)) {
+        if (!::GetOverlappedResult(overlapped_, &request, &got, TRUE)) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_HANDLE_EOF)
                 return 0;
@@ -171,9 +222,16 @@ private:
     }
 
     static constexpr std::size_t kReadAhead = 4096;
+    static constexpr DWORD kSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
     std::string path_;
     HANDLE handle_ = INVALID_HANDLE_VALUE;
+    // Where the plain handle's own position is (-1: not known).
+    std::mutex plainLock_;
+    std::int64_t plainAt_ = 0;
+    // The handle for reads at positions, opened at the first of them.
+    std::once_flag overlappedOpened_;
+    HANDLE overlapped_ = INVALID_HANDLE_VALUE;
     std::int64_t position_ = 0;
     // The block of the last small read: kReadAhead bytes asked for at
     // aheadAt_, aheadSize_ got (fewer at the end of the file).

@@ -2,7 +2,9 @@
 // the last part of the name only, over the folder's entries read with
 // FindFirstFileW and matched here against their long names (the system's
 // own matching also tries the short 8.3 names, so "*.mpe" would find
-// "film.mpeg").
+// "film.mpeg"). Upper case as CharUpperBuffW makes it, through the locale
+// functions of the base library, so that the checker needs no
+// user-interface library.
 #include <windows.h>
 
 #include <algorithm>
@@ -17,7 +19,8 @@ namespace {
 std::wstring upper(std::wstring text)
 {
     if (!text.empty())
-        ::CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+        ::LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_UPPERCASE, text.data(), static_cast<int>(text.size()), text.data(),
+                       static_cast<int>(text.size()));
     return text;
 }
 
