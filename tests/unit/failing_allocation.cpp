@@ -28,7 +28,11 @@ bool allocationFailed()
 
 } // namespace testsupport
 
-void* operator new(std::size_t size)
+// Every form of new and delete but the aligned ones is replaced, so that
+// none is paired with a sanitizer's own.
+namespace {
+
+void* allocate(std::size_t size)
 {
     if (size != 0 && size == failingSize.load(std::memory_order_relaxed) && toSkip.fetch_sub(1) == 0) {
         failingSize = 0;
@@ -40,12 +44,24 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
-void operator delete(void* p) noexcept
+void* allocateOrNull(std::size_t size) noexcept
 {
-    std::free(p);
+    try {
+        return allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+} // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
