@@ -183,25 +183,19 @@ void decideType(const std::string& path, const Head& head, platform::FileStream&
             continue;
         switch (r.action) {
         case Action::AviReader:
-            readAviHeader(path, info, codecs);
-            return;
         case Action::AviReaderTellingAvi:
             readAviHeader(path, info, codecs);
-            if (!info.Codec.starts_with("Okänd"))
+            if (r.action == Action::AviReaderTellingAvi && !info.Codec.starts_with("Okänd"))
                 host.showMessage("Det verkar som om \"" + info.FilNamn +
                                      "\" egentligen är en AVI-fil!\r\nBara så att du vet!",
                                  "Formatfel");
             return;
         case Action::MpegScanner:
-            scanMpeg(path, row, info, host);
-            if (host.readContainers())
-                addProgramStreamSound(file, info);
-            return;
         case Action::MpegScannerTellingMpeg:
             scanMpeg(path, row, info, host);
             if (host.readContainers())
                 addProgramStreamSound(file, info);
-            if (info.Codec == "MPEG Video")
+            if (r.action == Action::MpegScannerTellingMpeg && info.Codec == "MPEG Video")
                 host.showMessage("Detta verkar som om \"" + info.FilNamn + "\" egentligen är en MPEG-fil!", "Info");
             return;
         case Action::ContainerReaders:
