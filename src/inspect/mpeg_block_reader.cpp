@@ -9,6 +9,13 @@
 #include "platform/base/error.h"
 
 namespace mpegscan {
+
+// A scan's read buffer and the list of the codes found in it.
+struct ReadBuffer {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint32_t> codes;
+};
+
 namespace {
 
 // Room in front of a piece for what is left of the one before (less than a
@@ -30,22 +37,22 @@ public:
         return *pool;
     }
 
-    std::vector<std::uint8_t>* take()
+    ReadBuffer* take()
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (!free_.empty()) {
-            std::vector<std::uint8_t>* buffer = free_.back();
+            ReadBuffer* buffer = free_.back();
             free_.pop_back();
             return buffer;
         }
         // Room for every buffer, so that giving one back never allocates.
         free_.reserve(made_ + 1);
-        auto* buffer = new std::vector<std::uint8_t>;
+        auto* buffer = new ReadBuffer;
         ++made_;
         return buffer;
     }
 
-    void giveBack(std::vector<std::uint8_t>* buffer) noexcept
+    void giveBack(ReadBuffer* buffer) noexcept
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         free_.push_back(buffer);
@@ -53,7 +60,7 @@ public:
 
 private:
     std::mutex mutex_;
-    std::vector<std::vector<std::uint8_t>*> free_;
+    std::vector<ReadBuffer*> free_;
     std::size_t made_ = 0;
 };
 
@@ -70,15 +77,19 @@ BlockReader::BlockReader(platform::FileStream& file, std::size_t readSize, std::
       bufferEndPosition_(start)
 {
     const std::size_t needed = kPage + kHead + capacity_ + kReadSlack;
+    // Codes lie at least 3 bytes apart.
+    const std::size_t codeRoom = (kHead + capacity_) / 3 + 1;
     try {
-        if (buffer_->size() < needed)
-            buffer_->assign(needed, 0);
+        if (buffer_->bytes.size() < needed)
+            buffer_->bytes.assign(needed, 0);
+        if (buffer_->codes.size() < codeRoom)
+            buffer_->codes.resize(codeRoom);
     } catch (const std::bad_alloc&) {
         BufferPool::instance().giveBack(buffer_);
         throw;
     }
-    const auto address = reinterpret_cast<std::uintptr_t>(buffer_->data()) + kHead;
-    origin_ = buffer_->data() + (kPage - address % kPage) % kPage;
+    const auto address = reinterpret_cast<std::uintptr_t>(buffer_->bytes.data()) + kHead;
+    origin_ = buffer_->bytes.data() + (kPage - address % kPage) % kPage;
 }
 
 BlockReader::~BlockReader()
@@ -106,17 +117,37 @@ void BlockReader::fillAhead()
     blockEnd_ = blockStart_;
 }
 
+BlockReader::Listed BlockReader::listedAhead(Search search, bool headers)
+{
+    if (!listed_ || (headers && !listedHeaders_)) {
+        // From the 64-byte boundary at or before the next block (the
+        // piece begins on a page) to the last position a full block tests.
+        codeCount_ = 0;
+        if (end_ - nextBlock_ >= kBlockSize) {
+            const std::size_t from = nextBlock_ & ~std::size_t(63);
+            const std::size_t limit = end_ - (kBlockSize - kTestedInFullBlock);
+            codeCount_ = findStartCodes(search, origin_ + from, limit - from, headers, buffer_->codes.data());
+            for (std::size_t k = 0; k < codeCount_; ++k)
+                buffer_->codes[k] += static_cast<std::uint32_t>(from);
+        }
+        listed_ = true;
+        listedHeaders_ = headers;
+    }
+    return {origin_, nextBlock_, end_, buffer_->codes.data(), codeCount_};
+}
+
 void BlockReader::walked(std::size_t last, std::size_t next)
 {
-    blockStart_ = nextBlock_ + last;
+    blockStart_ = last;
     blockEnd_ = blockStart_ + kBlockSize;
-    nextBlock_ += next;
+    nextBlock_ = next;
 }
 
 void BlockReader::fill()
 {
     // What is left of the buffer (less than a block) moves in front of kHead;
     // the rest is read from there.
+    listed_ = false;
     const std::size_t left = end_ - blockStart_;
     std::memmove(origin_ + kHead - left, origin_ + blockStart_, left);
     nextBlock_ = nextBlock_ - blockStart_ + kHead - left;

@@ -1,14 +1,18 @@
 #pragma once
 // Hands out the 512-byte blocks of a film as one 512-byte read after the
 // other would, out of a buffer filled by large reads, and lets the block
-// walk take many full blocks straight from that buffer.
+// walk take many full blocks straight from that buffer, from the start
+// codes one search of each large read found.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "inspect/mpeg_block_walk.h"
 #include "platform/base/file_stream.h"
 
 namespace mpegscan {
+
+struct ReadBuffer;
 
 class BlockReader {
 public:
@@ -37,10 +41,20 @@ public:
     // slack follows them for the search.
     // Reads on when fewer than 512 bytes are ahead, as readBlock() would.
     void fillAhead();
-    const std::uint8_t* ahead() const { return origin_ + nextBlock_; }
     std::size_t aheadSize() const { return end_ - nextBlock_; }
-    // After full blocks were walked in ahead(): the last began at offset
-    // last of it, the one after it begins at offset next.
+
+    // The bytes read with the start codes found in them (findStartCodes()),
+    // searched once after each large read, while they are in the cache.
+    struct Listed {
+        const std::uint8_t* bytes;   // offsets below are from here
+        std::size_t from;            // where the next block begins
+        std::size_t size;            // the end of the bytes read
+        const std::uint32_t* codes;  // ascending, at least up to size - 12
+        std::size_t count;
+    };
+    Listed listedAhead(Search search, bool headers);
+    // After full blocks were walked in the listed bytes: the last began at
+    // offset last of them, the one after it begins at offset next.
     void walked(std::size_t last, std::size_t next);
 
 private:
@@ -53,7 +67,7 @@ private:
     // the reads stay whole pieces at aligned file positions, which the
     // kernel copies several times faster than pieces at odd positions.
     // The buffer is kept for the next scan when this one ends.
-    std::vector<std::uint8_t>* buffer_;
+    ReadBuffer* buffer_;
     std::uint8_t* origin_;
     std::size_t blockStart_;             // the current block
     std::size_t blockEnd_;               // its end
@@ -61,6 +75,9 @@ private:
     std::size_t end_;                    // end of the bytes read
     std::int64_t bufferEndPosition_ = 0; // file position of origin_[end_]
     bool blockReads_ = false;            // reading block by block after a failure
+    bool listed_ = false;                // the codes of the bytes read are found
+    bool listedHeaders_ = false;         // with the headers' codes
+    std::size_t codeCount_ = 0;
 };
 
 } // namespace mpegscan

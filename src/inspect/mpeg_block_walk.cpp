@@ -1,5 +1,6 @@
-// The block walk without vector instructions, and the choice among the
-// builds for each instruction set by what the processor has.
+// The start-code search without vector instructions, the choice among the
+// builds for each instruction set by what the processor has, and the block
+// walks over what a search found.
 #include "inspect/mpeg_block_walk.h"
 
 #include <algorithm>
@@ -34,14 +35,13 @@ struct PortableMask {
         return mask;
     }
 
-    static bool blockHint(const std::uint8_t*, bool) { return true; }
-    static bool codeHint(const std::uint8_t*, bool) { return true; }
-
-    static std::uint64_t codesAndZeros(const std::uint8_t* p, std::uint64_t& zeros)
+    // at() passes over most words itself.
+    template <bool kHeaders>
+    static bool tripleHint(const std::uint8_t*)
     {
-        zeros = zeroTriples(p);
-        return at(p, false);
+        return true;
     }
+    static bool tripleOrZerosHint(const std::uint8_t*) { return true; }
 
     // A set top bit in each byte of the word that is 00.
     static std::uint64_t zeroBytes(std::uint64_t word)
@@ -69,14 +69,15 @@ struct PortableMask {
 };
 
 struct Implementation {
-    WalkResult (*walk)(const std::uint8_t*, std::size_t, std::size_t, ScanState&);
+    std::size_t (*codes)(const std::uint8_t*, std::size_t, bool, std::uint32_t*);
     bool (*test)(const std::uint8_t*, std::size_t, bool, ScanState&);
     FoundInPiece (*find)(const std::uint8_t*, std::size_t, std::size_t, std::uint32_t*, std::uint32_t*);
 };
 
-WalkResult walkPortable(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state)
+std::size_t findPortable(const std::uint8_t* data, std::size_t limit, bool headers, std::uint32_t* codes)
 {
-    return walkBlocks<PortableMask>(data, size, maxBlocks, state);
+    return headers ? collectStartCodes<PortableMask, true>(data, limit, codes)
+                   : collectStartCodes<PortableMask, false>(data, limit, codes);
 }
 
 bool testPortable(const std::uint8_t* block, std::size_t got, bool firstPositionOnly, ScanState& state)
@@ -84,7 +85,7 @@ bool testPortable(const std::uint8_t* block, std::size_t got, bool firstPosition
     return testOneBlock<PortableMask>(block, got, firstPositionOnly, state);
 }
 
-FoundInPiece findPortable(const std::uint8_t* data, std::size_t codeLimit, std::size_t zeroLimit,
+FoundInPiece findBothPortable(const std::uint8_t* data, std::size_t codeLimit, std::size_t zeroLimit,
                           std::uint32_t* codes, std::uint32_t* runs)
 {
     return collectCodesAndZeroRuns<PortableMask>(data, codeLimit, zeroLimit, codes, runs);
@@ -94,14 +95,44 @@ Implementation implementation(Search search)
 {
     switch (search) {
 #if defined(__x86_64__) || defined(__i386__)
-    case Search::Sse2: return {walkFullBlocksSse2, testBlockSse2, findCodesAndZeroRunsSse2};
-    case Search::Avx2: return {walkFullBlocksAvx2, testBlockAvx2, findCodesAndZeroRunsAvx2};
+    case Search::Sse2: return {findStartCodesSse2, testBlockSse2, findCodesAndZeroRunsSse2};
+    case Search::Avx2: return {findStartCodesAvx2, testBlockAvx2, findCodesAndZeroRunsAvx2};
 #endif
 #if defined(__x86_64__)
-    case Search::Avx512: return {walkFullBlocksAvx512, testBlockAvx512, findCodesAndZeroRunsAvx512};
+    case Search::Avx512: return {findStartCodesAvx512, testBlockAvx512, findCodesAndZeroRunsAvx512};
 #endif
-    default: return {walkPortable, testPortable, findPortable};
+    default: return {findPortable, testPortable, findBothPortable};
     }
+}
+
+// The offset of the block after the full block at data + s.
+inline std::size_t nextBlockAfter(const std::uint8_t* data, std::size_t s)
+{
+    const std::uint8_t* b = data + s;
+    std::size_t next = s + kBlockSize;
+    if (__builtin_expect((b[509] | b[510] | b[511]) == 0, 0)) {
+        next -= 3;
+#if defined(__GNUC__)
+        // Keeps this a branch: as a select, every block's offset would wait
+        // for the load of the block before's last bytes.
+        __asm__ volatile("" : "+r"(next));
+#endif
+    }
+    return next;
+}
+
+// Whether any of the eight full blocks at b, b + 512, ... ends in three
+// zero bytes, with one branch: v - 1 has its top bit set only when v, the
+// three bytes, is 0.
+inline bool anyEndsInZeros(const std::uint8_t* b)
+{
+    std::uint32_t any = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+        const std::uint8_t* e = b + k * kBlockSize + kBlockSize - 3;
+        const std::uint32_t v = std::uint32_t(e[0]) | std::uint32_t(e[1]) << 8 | std::uint32_t(e[2]) << 16;
+        any |= v - 1;
+    }
+    return (any >> 31) != 0;
 }
 
 } // namespace
@@ -116,9 +147,69 @@ double frameRate(int code)
     return rateForCode(code);
 }
 
-WalkResult walkFullBlocks(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state)
+std::size_t findStartCodes(Search search, const std::uint8_t* data, std::size_t limit, bool headers,
+                           std::uint32_t* codes)
 {
-    return implementation(state.search).walk(data, size, maxBlocks, state);
+    return implementation(search).codes(data, limit, headers, codes);
+}
+
+WalkResult walkListedBlocks(const std::uint8_t* data, std::size_t from, std::size_t size, const std::uint32_t* codes,
+                            std::size_t count, std::size_t maxBlocks, ScanState& state)
+{
+    WalkResult r;
+    std::size_t s = from;
+    std::size_t c = static_cast<std::size_t>(std::lower_bound(codes, codes + count, from) - codes);
+    // Blocks that begin before this are whole in the bytes.
+    const std::size_t end = size - kBlockSize + 1;
+    std::size_t blocks = 0;
+    std::size_t last = s;
+    while (blocks < maxBlocks && s < end) {
+        // Codes before the block lie in the untested end of the one before.
+        while (c < count && codes[c] < s)
+            ++c;
+        // The blocks that test no code only step on.
+        const std::size_t code = c < count ? codes[c] : SIZE_MAX;
+        if (code >= s + kTestedInFullBlock) {
+            const std::size_t plainEnd = code - kTestedInFullBlock < end ? code - kTestedInFullBlock + 1 : end;
+            // Eight at a time while none of them ends in three zero bytes.
+            while (maxBlocks - blocks >= 8 && s + 7 * kBlockSize < plainEnd && !anyEndsInZeros(data + s)) {
+                blocks += 8;
+                last = s + 7 * kBlockSize;
+                s += 8 * kBlockSize;
+            }
+            while (blocks < maxBlocks && s < plainEnd) {
+                ++blocks;
+                last = s;
+                s = nextBlockAfter(data, s);
+            }
+            continue;
+        }
+        ++blocks;
+        last = s;
+        bool accepted = false;
+        std::size_t resume = s; // positions before it are passed over
+        for (const std::size_t tested = s + kTestedInFullBlock; c < count && codes[c] < tested; ++c) {
+            const std::size_t x = codes[c];
+            if (x < resume)
+                continue;
+            const bool wasFound = state.headerFound;
+            resume = x + startCode(data, x, state);
+            if (state.headerFound != wasFound) {
+                accepted = true;
+                if (state.stopAtHeader)
+                    break;
+            }
+        }
+        s = nextBlockAfter(data, s);
+        if (accepted) {
+            r.headerAccepted = true;
+            break;
+        }
+    }
+    r.blocks = blocks;
+    r.lastBlock = last;
+    r.nextBlock = blocks == 0 ? from : s;
+    return r;
 }
 
 bool testBlock(const std::uint8_t* block, std::size_t got, bool firstPositionOnly, ScanState& state)

@@ -11,7 +11,9 @@
 //
 // The byte-wise walk of a block reaches every start code that is not passed
 // over, so a vectorised search for the two codes that matter, with the
-// passing over applied where a code is found, sees what it sees.
+// passing over applied where a code is found, sees what it sees: a piece
+// is searched once, whole, and the blocks are then walked from the list of
+// codes, their ends read from the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -53,13 +55,23 @@ struct WalkResult {
     bool headerAccepted = false;     // the walk ended with the block that accepted one
 };
 
-// Walks the full blocks that begin at offset 0 of data, as long as a whole
-// block lies within size bytes and at most maxBlocks (at least 1) of them.
-// It ends early after the block in which a sequence header is accepted, and
-// within it at the header when the state asks to stop there. Needs
-// kReadSlack readable bytes after data + size. Walks no block when size is
-// below one block.
-WalkResult walkFullBlocks(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state);
+// The offsets x < limit at which data holds a picture start code
+// (00 00 01 00) or, with headers, also a sequence header's (00 00 01 B3),
+// to codes in ascending order (room for limit / 3 + 1). Needs kReadSlack
+// readable bytes after data + limit.
+std::size_t findStartCodes(Search search, const std::uint8_t* data, std::size_t limit, bool headers,
+                           std::uint32_t* codes);
+
+// Walks the full blocks that begin at offset from of data, as long as a
+// whole block lies within size bytes and at most maxBlocks (at least 1) of
+// them, from the codes that findStartCodes() found in data at least up to
+// size - 12 (with headers unless one has been accepted) and the bytes
+// themselves. It ends early after the block in which a sequence header is
+// accepted, and within it at the header when the state asks to stop
+// there. The offsets of the result are from data; walks no block when
+// fewer than a block's bytes follow from.
+WalkResult walkListedBlocks(const std::uint8_t* data, std::size_t from, std::size_t size, const std::uint32_t* codes,
+                            std::size_t count, std::size_t maxBlocks, ScanState& state);
 
 // Tests one block of got bytes (any size up to a block, as at the file's
 // end); with firstPositionOnly only its position 0, as the block after an
@@ -110,7 +122,7 @@ struct SearchCursor {
     std::size_t run = 0;
 };
 
-// As walkFullBlocks(), over the full blocks that begin at offset from of
+// As walkListedBlocks(), over the full blocks that begin at offset from of
 // the bytes and before offset startsBefore. The cursor is kept by the
 // caller between the calls for one piece (zero at its first).
 WalkResult walkSearchedBlocks(const SearchedBytes& bytes, std::size_t from, std::size_t startsBefore,

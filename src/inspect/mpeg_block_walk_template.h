@@ -9,23 +9,18 @@
 // whose bit i is set when p[i..i+2] is 00 00 01 and p[i+3] is 00 (a
 // picture) or, unless picturesOnly, B3 (a sequence header). It may read up
 // to 67 bytes from p. And
-//   static bool blockHint(const std::uint8_t* b, bool picturesOnly);
-// false only when no position of [0, 500) of the block at b can begin such
-// a code: no pair 01 00 (or, unless picturesOnly, 01 B3) starts at b[2] to
-// b[501]. It may read up to 579 bytes from b. And
-//   static bool codeHint(const std::uint8_t* b, bool picturesOnly);
-// the same for whole codes: false only when no position of [0, 500)
-// begins 00 00 01 00 (or, unless picturesOnly, 00 00 01 B3). It may read
-// up to 579 bytes from b. In a DVD film about one block in four holds the
-// pair 01 00 but one in fifty a picture's code, so the walk asks
-// codeHint() after the cheaper blockHint() and before testing positions.
-// And
+//   template <bool kHeaders> static bool tripleHint(const std::uint8_t* p);
+// false only when no triple 00 01 00 (or, with kHeaders, 00 01 B3) begins
+// at p[0] to p[63]: the tail of every code that counts, and in a film
+// hardly anywhere else (slices are 00 00 01 01 to AF), so it can be asked
+// branch by branch for 64 positions at a time. It may read up to 66 bytes
+// from p. And
+//   static bool tripleOrZerosHint(const std::uint8_t* p);
+// false only when neither such a triple (headers included) nor three zero
+// bytes begin at p[0] to p[63]. It may read up to 66 bytes from p. And
 //   static std::uint64_t zeroTriples(const std::uint8_t* p);
 // whose bit i is set when p[i], p[i+1] and p[i+2] are 00. It may read up
-// to 66 bytes from p. And
-//   static std::uint64_t codesAndZeros(const std::uint8_t* p, std::uint64_t& zeros);
-// which gives at(p, false) and sets zeros to zeroTriples(p), from the same
-// loads.
+// to 66 bytes from p.
 #include <cstddef>
 #include <cstdint>
 
@@ -131,31 +126,27 @@ inline bool testPositions(const std::uint8_t* b, std::size_t limit, ScanState& s
     return accepted;
 }
 
-template <class Mask>
-inline WalkResult walkBlocks(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state)
+// The offsets x < limit at which data holds a picture's code (and with
+// kHeaders a sequence header's), ascending. A triple found at [k, k + 64)
+// is the tail of a code at [k - 1, k + 63), which the exact mask then
+// tells. Reads up to limit + 67 bytes.
+template <class Mask, bool kHeaders>
+inline std::size_t collectStartCodes(const std::uint8_t* data, std::size_t limit, std::uint32_t* codes)
 {
-    WalkResult r;
-    std::size_t s = 0;
-    while (r.blocks < maxBlocks && size - s >= kBlockSize) {
-        const std::uint8_t* b = data + s;
-        ++r.blocks;
-        r.lastBlock = s;
-        const bool accepted =
-            Mask::blockHint(b, state.headerFound) && Mask::codeHint(b, state.headerFound) &&
-            testPositions<Mask>(b, kTestedInFullBlock, state);
-        // Most blocks do not end in three zero bytes; keeping that the
-        // branch's likely way lets the next block's loads start at once.
-        if (__builtin_expect((b[509] | b[510] | b[511]) != 0, 1))
-            s += kBlockSize;
-        else
-            s += kBlockSize - 3;
-        if (accepted) {
-            r.headerAccepted = true;
-            break;
-        }
+    std::size_t n = 0;
+    for (std::size_t k = 0; k <= limit; k += 64) {
+        if (__builtin_expect(!Mask::template tripleHint<kHeaders>(data + k), 1))
+            continue;
+        const std::size_t base = k == 0 ? 0 : k - 1;
+        std::uint64_t m = Mask::at(data + base, !kHeaders);
+        if (k == 0)
+            m &= ~(std::uint64_t(1) << 63); // the next group's first position
+        if (limit - base < 64)
+            m &= (std::uint64_t(1) << (limit - base)) - 1;
+        for (; m != 0; m &= m - 1)
+            codes[n++] = static_cast<std::uint32_t>(base + static_cast<std::size_t>(__builtin_ctzll(m)));
     }
-    r.nextBlock = r.blocks == 0 ? 0 : s;
-    return r;
+    return n;
 }
 
 // One pass over the bytes for both lists: the offsets x < codeLimit at
@@ -163,7 +154,9 @@ inline WalkResult walkBlocks(const std::uint8_t* data, std::size_t size, std::si
 // (at most codeLimit / 3 + 1, since two such codes lie at least 3 bytes
 // apart), and the runs of positions x < zeroLimit at which data[x..x+2] are
 // all zero, to runs as pairs of offsets [begin, end) in ascending order (at
-// most zeroLimit / 2 + 1 pairs). codeLimit <= zeroLimit. Reads up to
+// most zeroLimit / 2 + 1 pairs). codeLimit <= zeroLimit. Most groups of 64
+// positions hold neither and cost one hint; the codes of a group are
+// those at [k - 1, k + 63), as in collectStartCodes(). Reads up to
 // zeroLimit + 67 bytes.
 template <class Mask>
 inline FoundInPiece collectCodesAndZeroRuns(const std::uint8_t* data, std::size_t codeLimit, std::size_t zeroLimit,
@@ -171,25 +164,33 @@ inline FoundInPiece collectCodesAndZeroRuns(const std::uint8_t* data, std::size_
 {
     FoundInPiece n;
     bool open = false;
-    for (std::size_t c = 0; c < zeroLimit; c += 64) {
-        std::uint64_t t;
-        std::uint64_t m = Mask::codesAndZeros(data + c, t);
-        if (c >= codeLimit)
-            m = 0;
-        else if (codeLimit - c < 64)
-            m &= (std::uint64_t(1) << (codeLimit - c)) - 1;
-        if (zeroLimit - c < 64)
-            t &= (std::uint64_t(1) << (zeroLimit - c)) - 1;
-        while (m != 0) {
-            codes[n.codes++] = static_cast<std::uint32_t>(c + static_cast<std::size_t>(__builtin_ctzll(m)));
-            m &= m - 1;
+    for (std::size_t k = 0; k <= zeroLimit; k += 64) {
+        if (__builtin_expect(!Mask::tripleOrZerosHint(data + k), 1)) {
+            if (open) {
+                runs[2 * n.runs++ + 1] = static_cast<std::uint32_t>(k);
+                open = false;
+            }
+            continue;
         }
+        if (k <= codeLimit) {
+            const std::size_t base = k == 0 ? 0 : k - 1;
+            std::uint64_t m = Mask::at(data + base, false);
+            if (k == 0)
+                m &= ~(std::uint64_t(1) << 63);
+            if (codeLimit - base < 64)
+                m &= (std::uint64_t(1) << (codeLimit - base)) - 1;
+            for (; m != 0; m &= m - 1)
+                codes[n.codes++] = static_cast<std::uint32_t>(base + static_cast<std::size_t>(__builtin_ctzll(m)));
+        }
+        std::uint64_t t = Mask::zeroTriples(data + k);
+        if (zeroLimit - k < 64)
+            t &= (std::uint64_t(1) << (zeroLimit - k)) - 1;
         if (t == (open ? ~std::uint64_t(0) : 0))
             continue;
         // Where a run begins or ends, in order: they alternate.
         const std::uint64_t before = t << 1 | (open ? 1 : 0);
         for (std::uint64_t edges = t ^ before; edges != 0; edges &= edges - 1) {
-            const auto at = static_cast<std::uint32_t>(c + static_cast<std::size_t>(__builtin_ctzll(edges)));
+            const auto at = static_cast<std::uint32_t>(k + static_cast<std::size_t>(__builtin_ctzll(edges)));
             runs[2 * n.runs + (open ? 1 : 0)] = at;
             if (open)
                 ++n.runs;

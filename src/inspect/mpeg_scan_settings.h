@@ -14,7 +14,7 @@ struct MpegScanSettings {
     // The scan's own reads: a buffer that stays in the processor's cache
     // between the read and the walk, and a read short enough that Escape is
     // heard soon on a slow medium too. At least a block.
-    std::size_t readSize = std::size_t(1) << 17;
+    std::size_t readSize = std::size_t(1) << 18;
     // 0: pending events are processed when a few milliseconds have passed;
     // n: after every n-th block, so scripted events land on the same block
     // every run (no rounds then while a chunk is awaited).

@@ -84,8 +84,9 @@ public:
             if (!firstPositionOnly)
                 reader.fillAhead();
             if (!firstPositionOnly && reader.aheadSize() >= kBlockSize) {
-                const mpegscan::WalkResult r = mpegscan::walkFullBlocks(
-                    reader.ahead(), reader.aheadSize(), rounds_.blocksBeforeCheck(), state_);
+                const mpegscan::BlockReader::Listed l = reader.listedAhead(state_.search, !state_.headerFound);
+                const mpegscan::WalkResult r = mpegscan::walkListedBlocks(
+                    l.bytes, l.from, l.size, l.codes, l.count, rounds_.blocksBeforeCheck(), state_);
                 reader.walked(r.lastBlock, r.nextBlock);
                 if (r.headerAccepted) {
                     showHeader();

@@ -1,4 +1,4 @@
-// The block walk with a start-code mask built from SSE2 compares, 16
+// The start-code search with masks built from SSE2 compares, 16
 // positions at a time; every x86-64 processor has them, and a 32-bit build
 // compiles this file with -msse2 and calls it only where the processor has
 // them.
@@ -48,83 +48,54 @@ struct Sse2Mask {
                zeroTriplesSixteen(p + 48) << 48;
     }
 
-    // Both masks of sixteen positions from one set of loads.
-    static std::uint64_t bothSixteen(const std::uint8_t* p, std::uint64_t& zeros)
+    // A byte 00 where p[i], p[i+1] and p[i+2] are 00 01 00 (or, with
+    // headers, 00 01 B3): the third byte is 00 or B3 when the smaller of it
+    // and it XOR B3 is 00.
+    template <bool kHeaders>
+    static __m128i tripleTails(const std::uint8_t* p)
     {
-        const __m128i zero = _mm_setzero_si128();
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        const __m128i ab = _mm_or_si128(a, b);
-        const __m128i pairs = _mm_cmpeq_epi8(ab, zero);
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+        if (kHeaders)
+            c = _mm_min_epu8(c, _mm_xor_si128(c, _mm_set1_epi8(static_cast<char>(0xB3))));
+        return _mm_or_si128(_mm_or_si128(a, c), _mm_xor_si128(b, _mm_set1_epi8(1)));
+    }
+
+    template <bool kHeaders>
+    static bool tripleHint(const std::uint8_t* p)
+    {
+        const __m128i least = _mm_min_epu8(_mm_min_epu8(tripleTails<kHeaders>(p), tripleTails<kHeaders>(p + 16)),
+                                           _mm_min_epu8(tripleTails<kHeaders>(p + 32), tripleTails<kHeaders>(p + 48)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
+    }
+
+    // Both hints from one set of loads: a byte 00 where either begins.
+    static __m128i tripleOrZeros(const std::uint8_t* p)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3));
-        zeros = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(ab, c), zero)));
-        const __m128i prefix = _mm_and_si128(pairs, _mm_cmpeq_epi8(c, _mm_set1_epi8(1)));
-        const __m128i code =
-            _mm_or_si128(_mm_cmpeq_epi8(d, zero), _mm_cmpeq_epi8(d, _mm_set1_epi8(static_cast<char>(0xB3))));
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(prefix, code)));
+        const __m128i ac = _mm_or_si128(a, c);
+        const __m128i last = _mm_min_epu8(c, _mm_xor_si128(c, _mm_set1_epi8(static_cast<char>(0xB3))));
+        const __m128i triple = _mm_or_si128(_mm_or_si128(a, last), _mm_xor_si128(b, _mm_set1_epi8(1)));
+        return _mm_min_epu8(triple, _mm_or_si128(ac, b));
     }
 
-    static std::uint64_t codesAndZeros(const std::uint8_t* p, std::uint64_t& zeros)
+    static bool tripleOrZerosHint(const std::uint8_t* p)
     {
-        std::uint64_t codes = 0;
-        zeros = 0;
-        for (int k = 0; k < 64; k += 16) {
-            std::uint64_t z;
-            codes |= bothSixteen(p + k, z) << k;
-            zeros |= z << k;
-        }
-        return codes;
-    }
-
-    // The whole codes as pairs of 16-bit words, 00 00 then 01 00 (or 01 B3),
-    // at even and odd offsets: exact, where blockHint() is not.
-    static bool codeHint(const std::uint8_t* b, bool picturesOnly)
-    {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i picture = _mm_set1_epi16(0x0001);
-        const __m128i header = _mm_set1_epi16(static_cast<short>(0xB301));
-        __m128i any = zero;
-        for (int k = 0; k < 512; k += 16) {
-            const __m128i l0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
-            const __m128i l1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k + 1));
-            const __m128i l2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k + 2));
-            const __m128i l3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k + 3));
-            __m128i even = _mm_cmpeq_epi16(l2, picture);
-            __m128i odd = _mm_cmpeq_epi16(l3, picture);
-            if (!picturesOnly) {
-                even = _mm_or_si128(even, _mm_cmpeq_epi16(l2, header));
-                odd = _mm_or_si128(odd, _mm_cmpeq_epi16(l3, header));
-            }
-            even = _mm_and_si128(even, _mm_cmpeq_epi16(l0, zero));
-            odd = _mm_and_si128(odd, _mm_cmpeq_epi16(l1, zero));
-            any = _mm_or_si128(any, _mm_or_si128(even, odd));
-        }
-        return _mm_movemask_epi8(any) != 0;
-    }
-
-    // The byte pairs 01 00 and 01 B3 as 16-bit words, at even and odd offsets.
-    static bool blockHint(const std::uint8_t* b, bool picturesOnly)
-    {
-        const __m128i picture = _mm_set1_epi16(0x0001);
-        const __m128i header = _mm_set1_epi16(static_cast<short>(0xB301));
-        __m128i any = _mm_setzero_si128();
-        for (int k = 0; k < 512; k += 16) {
-            const __m128i even = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 + k));
-            const __m128i odd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 3 + k));
-            any = _mm_or_si128(any, _mm_or_si128(_mm_cmpeq_epi16(even, picture), _mm_cmpeq_epi16(odd, picture)));
-            if (!picturesOnly)
-                any = _mm_or_si128(any, _mm_or_si128(_mm_cmpeq_epi16(even, header), _mm_cmpeq_epi16(odd, header)));
-        }
-        return _mm_movemask_epi8(any) != 0;
+        const __m128i least = _mm_min_epu8(_mm_min_epu8(tripleOrZeros(p), tripleOrZeros(p + 16)),
+                                           _mm_min_epu8(tripleOrZeros(p + 32), tripleOrZeros(p + 48)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
     }
 };
 
 } // namespace
 
-WalkResult walkFullBlocksSse2(const std::uint8_t* data, std::size_t size, std::size_t maxBlocks, ScanState& state)
+std::size_t findStartCodesSse2(const std::uint8_t* data, std::size_t limit, bool headers, std::uint32_t* codes)
 {
-    return walkBlocks<Sse2Mask>(data, size, maxBlocks, state);
+    return headers ? collectStartCodes<Sse2Mask, true>(data, limit, codes)
+                   : collectStartCodes<Sse2Mask, false>(data, limit, codes);
 }
 
 bool testBlockSse2(const std::uint8_t* block, std::size_t got, bool firstPositionOnly, ScanState& state)

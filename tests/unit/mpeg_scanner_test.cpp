@@ -726,6 +726,20 @@ std::vector<ConstructedCase> constructedCases()
         b.push_back(1);
         b.push_back(0);
     });
+    // Stretches of blocks that test no code, of every length up to a few
+    // dozen blocks, between pictures; zero runs in some of them make
+    // blocks there end in 00 00 00.
+    add("pictures blocks apart", [](Bytes& b) {
+        sequenceHeader(b, {});
+        for (std::size_t gap = 1; gap < 40; gap += 2) {
+            fill(b, gap * 257);
+            if (gap % 3 == 0)
+                fill(b, 600 + gap, 0x00);
+            fill(b, gap * 255);
+            picture(b);
+        }
+        fill(b, 9000);
+    });
     add("all zeros", [](Bytes& b) { fill(b, 5000, 0x00); });
     add("one block of zeros", [](Bytes& b) { fill(b, 512, 0x00); });
     add("zeros, last 3 bytes", [](Bytes& b) {
@@ -783,7 +797,7 @@ Bytes randomStream(std::mt19937& rng, std::size_t length)
 } // namespace
 
 // Every build of the search, reads that cut the blocks anywhere, and event
-// rounds after every block or only some.
+// rounds after every block, a few or many.
 TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnCraftedStreams)
 {
     const std::vector<ConstructedCase> constructed = constructedCases();
@@ -798,7 +812,7 @@ TEST_F(MpegScannerTest, MatchesBlockByBlockScanOnCraftedStreams)
                 if (h.helpers != 0 && readSize == 512)
                     continue;
                 setReadSize(readSize);
-                for (const int rounds : {1, 3}) {
+                for (const int rounds : {1, 3, 64}) {
                     settings().eventRoundsEvery = static_cast<std::size_t>(rounds);
                     for (const ConstructedCase& f : constructed) {
                         const std::string name = f.name + ", " + mpegscan::searchName(search) + ", reads of " +
