@@ -1,9 +1,9 @@
 // The MPEG scan on any file, with no window, against the scan done literally
 // (tests/unit/mpeg_reference.h), with each build of the start-code search.
 // Sometimes Escape arrives at a chosen round of event processing, rounds
-// come only after every third block, the file is read in small pieces or
-// in small chunks (and pieces of them) on helper threads, or the file
-// shrinks or grows while it is scanned.
+// come only after every third or sixty-fourth block, the file is read in
+// small pieces or in small chunks (and pieces of them) on helper threads,
+// or the file shrinks or grows while it is scanned.
 //
 // Input: byte 0 flags, byte 1 the event round, byte 2 a length; the rest is
 // the file.
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t pieces[8] = {0, 512, 513, 1000, 1024, 1536, 4096, 0};
     if (pieces[(flags >> 4) & 7] != 0)
         settings.readSize = pieces[(flags >> 4) & 7];
-    const int rounds = (flags & 0x80) ? 3 : 1;
+    const int rounds = (flags & 0x80) ? ((data[2] & 1) ? 64 : 3) : 1;
     settings.eventRoundsEvery = static_cast<std::size_t>(rounds);
     static const std::vector<mpegscan::Search> searches = mpegscan::availableSearches();
     settings.search = searches[(data[1] ^ data[2]) % searches.size()];

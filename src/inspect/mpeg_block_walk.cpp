@@ -4,6 +4,7 @@
 #include "inspect/mpeg_block_walk.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "inspect/mpeg_block_walk_template.h"
@@ -121,17 +122,27 @@ inline std::size_t nextBlockAfter(const std::uint8_t* data, std::size_t s)
     return next;
 }
 
+// The last three bytes of the block at b as a number, 0 when all are 00.
+inline std::uint32_t blockEnd(const std::uint8_t* b)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t v;
+        std::memcpy(&v, b + kBlockSize - 4, sizeof v);
+        return v >> 8;
+    } else {
+        const std::uint8_t* e = b + kBlockSize - 3;
+        return std::uint32_t(e[0]) | std::uint32_t(e[1]) << 8 | std::uint32_t(e[2]) << 16;
+    }
+}
+
 // Whether any of the eight full blocks at b, b + 512, ... ends in three
-// zero bytes, with one branch: v - 1 has its top bit set only when v, the
-// three bytes, is 0.
+// zero bytes, with one branch: v - 1 has its top bit set only when v, a
+// block's end below 2^24, is 0.
 inline bool anyEndsInZeros(const std::uint8_t* b)
 {
     std::uint32_t any = 0;
-    for (std::size_t k = 0; k < 8; ++k) {
-        const std::uint8_t* e = b + k * kBlockSize + kBlockSize - 3;
-        const std::uint32_t v = std::uint32_t(e[0]) | std::uint32_t(e[1]) << 8 | std::uint32_t(e[2]) << 16;
-        any |= v - 1;
-    }
+    for (std::size_t k = 0; k < 8; ++k)
+        any |= blockEnd(b + k * kBlockSize) - 1;
     return (any >> 31) != 0;
 }
 

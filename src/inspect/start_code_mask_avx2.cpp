@@ -66,16 +66,17 @@ struct Avx2Mask {
         return !_mm256_testz_si256(found, found);
     }
 
-    // Both hints from one set of loads: a byte 00 where either begins.
+    // Both hints from one set of loads: a byte 00 where 00 00 00, 00 01 00,
+    // 00 01 B3 or (seldom, and tested exactly after) 00 00 B3 begins, as
+    // the middle byte is 00 or 01 when the smaller of it and it XOR 01 is 00.
     static __m256i tripleOrZeros(const std::uint8_t* p)
     {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
-        const __m256i ac = _mm256_or_si256(a, c);
         const __m256i last = _mm256_min_epu8(c, _mm256_xor_si256(c, _mm256_set1_epi8(static_cast<char>(0xB3))));
-        const __m256i triple = _mm256_or_si256(_mm256_or_si256(a, last), _mm256_xor_si256(b, _mm256_set1_epi8(1)));
-        return _mm256_min_epu8(triple, _mm256_or_si256(ac, b));
+        const __m256i middle = _mm256_min_epu8(b, _mm256_xor_si256(b, _mm256_set1_epi8(1)));
+        return _mm256_or_si256(_mm256_or_si256(a, last), middle);
     }
 
     static bool tripleOrZerosHint(const std::uint8_t* p)

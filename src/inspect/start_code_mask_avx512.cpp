@@ -48,15 +48,18 @@ struct Avx512Mask {
         return _mm512_test_epi8_mask(tails, tails) != ~__mmask64(0);
     }
 
+    // A byte 00 where 00 00 00, 00 01 00, 00 01 B3 or (seldom, and tested
+    // exactly after) 00 00 B3 begins, as the middle byte is 00 or 01 when
+    // the smaller of it and it XOR 01 is 00.
     static bool tripleOrZerosHint(const std::uint8_t* p)
     {
         const __m512i a = _mm512_loadu_si512(p);
         const __m512i b = _mm512_loadu_si512(p + 1);
         const __m512i c = _mm512_loadu_si512(p + 2);
         const __m512i last = _mm512_min_epu8(c, _mm512_xor_si512(c, _mm512_set1_epi8(static_cast<char>(0xB3))));
-        const __m512i triple = _mm512_or_si512(_mm512_or_si512(a, last), _mm512_xor_si512(b, _mm512_set1_epi8(1)));
-        const __m512i least = _mm512_min_epu8(triple, _mm512_or_si512(_mm512_or_si512(a, b), c));
-        return _mm512_test_epi8_mask(least, least) != ~__mmask64(0);
+        const __m512i middle = _mm512_min_epu8(b, _mm512_xor_si512(b, _mm512_set1_epi8(1)));
+        const __m512i any = _mm512_or_si512(_mm512_or_si512(a, last), middle);
+        return _mm512_test_epi8_mask(any, any) != ~__mmask64(0);
     }
 };
 

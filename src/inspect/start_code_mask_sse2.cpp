@@ -70,16 +70,17 @@ struct Sse2Mask {
         return _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
     }
 
-    // Both hints from one set of loads: a byte 00 where either begins.
+    // Both hints from one set of loads: a byte 00 where 00 00 00, 00 01 00,
+    // 00 01 B3 or (seldom, and tested exactly after) 00 00 B3 begins, as
+    // the middle byte is 00 or 01 when the smaller of it and it XOR 01 is 00.
     static __m128i tripleOrZeros(const std::uint8_t* p)
     {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
-        const __m128i ac = _mm_or_si128(a, c);
         const __m128i last = _mm_min_epu8(c, _mm_xor_si128(c, _mm_set1_epi8(static_cast<char>(0xB3))));
-        const __m128i triple = _mm_or_si128(_mm_or_si128(a, last), _mm_xor_si128(b, _mm_set1_epi8(1)));
-        return _mm_min_epu8(triple, _mm_or_si128(ac, b));
+        const __m128i middle = _mm_min_epu8(b, _mm_xor_si128(b, _mm_set1_epi8(1)));
+        return _mm_or_si128(_mm_or_si128(a, last), middle);
     }
 
     static bool tripleOrZerosHint(const std::uint8_t* p)
