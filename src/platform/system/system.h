@@ -46,6 +46,12 @@ std::string nativeSeparators(std::string path);
 // Whether the process's standard error is a terminal.
 bool standardErrorIsTerminal();
 
+// Whether the process has a standard output, and a standard error, to
+// write to: a window program that Explorer or cmd.exe starts on Windows
+// has neither unless they are redirected.
+bool hasStandardOutput();
+bool hasStandardError();
+
 // Writes text to standard output at once, after what the C library's
 // standard output holds, with the line ends that stream writes; false when
 // it could not be written (a full disc, a closed pipe).

@@ -15,6 +15,16 @@ bool standardErrorIsTerminal()
     return ::isatty(STDERR_FILENO) == 1;
 }
 
+bool hasStandardOutput()
+{
+    return true;
+}
+
+bool hasStandardError()
+{
+    return true;
+}
+
 bool writeStandardOutput(const std::string& text)
 {
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;

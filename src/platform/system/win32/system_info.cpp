@@ -111,6 +111,26 @@ bool standardErrorIsTerminal()
     return (mode & kVirtualTerminal) != 0 || ::SetConsoleMode(handle, mode | kVirtualTerminal);
 }
 
+namespace {
+
+bool hasStandardHandle(DWORD which)
+{
+    const HANDLE handle = ::GetStdHandle(which);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+
+} // namespace
+
+bool hasStandardOutput()
+{
+    return hasStandardHandle(STD_OUTPUT_HANDLE);
+}
+
+bool hasStandardError()
+{
+    return hasStandardHandle(STD_ERROR_HANDLE);
+}
+
 // A console gets the text through the C runtime, which turns it into the
 // console's characters. Anything else (a file, a pipe, a device) gets the
 // bytes directly, its line ends as the C runtime's text mode writes them:
