@@ -46,6 +46,7 @@ def main():
     films = sorted(glob.glob(os.path.join(args.folder, "*.avi")))
     if not films:
         sys.exit(f"No AVIs in {args.folder}: run bench/make_batch_films.sh first.")
+    check, check_exe = os.path.abspath(args.check), os.path.abspath(args.check_exe)
     os.chdir(args.folder)
     names = [os.path.basename(f) for f in films]
 
@@ -56,10 +57,9 @@ def main():
         subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         # Kept running (wineboot has started it): the runs do not pay its start.
         subprocess.run(["wineserver", "-p"], env=env, check=False)
-        exe = os.path.abspath(args.check_exe)
         commands = {}
-        for system, program, run_env in (("linux", [os.path.abspath(args.check)], None),
-                                          ("wine", ["wine", exe], env)):
+        for system, program, run_env in (("linux", [check], None),
+                                          ("wine", ["wine", check_exe], env)):
             commands[(system, "default -j")] = (program + names, run_env)
             commands[(system, "-j 1")] = (program + ["-j", "1"] + names, run_env)
             commands[(system, "one file")] = (program + names[:1], run_env)

@@ -17,9 +17,14 @@ int main(int argc, char** argv)
     // script, not through the ANSI code page.
     platform::useUtf8CommandLine(argc, argv);
     // --help and --version are answered without a window (and without a
-    // display).
+    // display); on Windows, where a window program started from Explorer
+    // or cmd.exe has no standard output, in a message box.
     if (const WindowArguments asked = parseWindowArguments(std::vector<std::string>(argv + 1, argv + argc));
         asked.answer) {
+        if (!platform::hasStandardOutput()) {
+            platform::Application::messageBox(*asked.answer, kProgramTitle);
+            return 0;
+        }
         std::fputs(asked.answer->c_str(), stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
@@ -29,7 +34,10 @@ int main(int argc, char** argv)
     platform::Application::initialize(argc, argv);
     const WindowArguments given = parseWindowArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (given.unknownOption) {
-        std::fputs(unknownOptionText(*given.unknownOption).c_str(), stderr);
+        if (platform::hasStandardError())
+            std::fputs(unknownOptionText(*given.unknownOption).c_str(), stderr);
+        else
+            platform::Application::messageBox(unknownOptionText(*given.unknownOption), kProgramTitle);
         return 2;
     }
     platform::Application::setTitle(kProgramTitle);

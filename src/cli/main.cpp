@@ -151,8 +151,9 @@ bool writeRow(bool json, std::size_t i, const FilmRow& row, const TFilmInfo& inf
             out += (k == 0 ? "" : "\t") + cli::oneLine(texts[k]);
         out += "\n";
     }
-    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
     std::cout.flush();
+    if (std::cout && !platform::writeStandardOutput(out))
+        std::cout.setstate(std::ios::badbit);
     return static_cast<bool>(std::cout);
 }
 
@@ -274,7 +275,7 @@ int main(int argc, char** argv)
     if (options.json)
         std::cout << cli::jsonStart();
     // -j 1 and --info check one file after the other.
-    const int threads = options.jobs > 0 ? options.jobs : static_cast<int>(platform::usableProcessors());
+    const int threads = options.jobs > 0 ? options.jobs : static_cast<int>(platform::defaultCheckWorkers());
     const bool parallel = threads > 1 && files.size() > 1 && !options.info;
     if (parallel && !checkInParallel(options, files, catalogue, threads, progress))
         allRead = false;

@@ -171,7 +171,9 @@ std::string helpText(const std::string& jsonDocument)
                                   : "  -0, --null            namnen i listan åtskiljs av NUL-tecken, som\n"
                                     "                        find -print0 skriver dem\n") +
            "  -j, --jobs N          kontrollera N filer i taget (standard: en per\n"
-           "                        processor); raderna kommer ändå i given ordning\n"
+           + std::string(kWindows ? "                        processor, under Wine högst fyra); raderna\n"
+                                    "                        kommer ändå i given ordning\n"
+                                  : "                        processor); raderna kommer ändå i given ordning\n") +
            "      --no-length       räkna inte bilderna i MPEG-filer: sökningen slutar\n"
            "                        vid första sekvenshuvudet och längden blir tom\n"
            "      --no-containers   läs inte MP4, Matroska och andra filmformat efter\n"

@@ -157,17 +157,22 @@ void readAviHeader(const std::string& path, TFilmInfo& info, const CodecLookup& 
     info.LjudTagg = -1;
     if (!platform::fileExists(path))
         return;
+    platform::FileStream file(path);
+    readAviHeader(file, info, codecs);
+}
+
+void readAviHeader(platform::FileStream& file, TFilmInfo& info, const CodecLookup& codecs)
+{
+    info.Codec.clear();
+    info.LjudTagg = -1;
 
     std::array<std::uint8_t, kHeadSize> head{};
-    std::size_t n = 0;
+    file.seek(0);
+    const std::size_t n = file.read(head.data(), head.size());
+    info.LjudTagg = readAudioTag(file);
     std::optional<std::uint32_t> openDmlFrames;
-    {
-        platform::FileStream file(path);
-        n = file.read(head.data(), head.size());
-        info.LjudTagg = readAudioTag(file);
-        if (hasMainHeader(head.data()))
-            openDmlFrames = readOpenDmlFrames(file, static_cast<std::uint32_t>(LasLE32(head.data(), kHdrlSizePlace)));
-    }
+    if (hasMainHeader(head.data()))
+        openDmlFrames = readOpenDmlFrames(file, static_cast<std::uint32_t>(LasLE32(head.data(), kHdrlSizePlace)));
     if (n == 0)
         return;
 

@@ -7,6 +7,7 @@
 
 #include "inspect/codec_lookup.h"
 #include "inspect/film_info.h"
+#include "platform/base/file_stream.h"
 
 // Fills Codec (named through `codecs`), LjudTagg and LjudNamn of `info`
 // and, when the main header is where it belongs, Bredd, Hojd, Frames (the
@@ -15,3 +16,6 @@
 // Codec (empty) and LjudTagg (-1) untouched; a file that cannot be read
 // raises platform::Error.
 void readAviHeader(const std::string& path, TFilmInfo& info, const CodecLookup& codecs);
+// The same from a file already open, read from its beginning: the file
+// decided to be an AVI is read through the stream that decided it.
+void readAviHeader(platform::FileStream& file, TFilmInfo& info, const CodecLookup& codecs);

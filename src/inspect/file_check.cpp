@@ -184,7 +184,7 @@ void decideType(const std::string& path, const Head& head, platform::FileStream&
         switch (r.action) {
         case Action::AviReader:
         case Action::AviReaderTellingAvi:
-            readAviHeader(path, info, codecs);
+            readAviHeader(file, info, codecs);
             if (r.action == Action::AviReaderTellingAvi && !info.Codec.starts_with("Okänd"))
                 host.showMessage("Det verkar som om \"" + info.FilNamn +
                                      "\" egentligen är en AVI-fil!\r\nBara så att du vet!",

@@ -4,6 +4,12 @@
 
 namespace {
 
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
 constexpr const char* kUsage = "Användning: klippvy [FIL|MAPP...]\n";
 
 std::string helpText()
@@ -12,7 +18,8 @@ std::string helpText()
            "Visar Klippvys fönster och kontrollerar filmfilerna som ges, och filerna\n"
            "under mapparna som ges, som \"Kontrollera fil(er)...\" gör.\n"
            "\n"
-           "  -h, --help     visa den här hjälpen och avsluta\n"
+           + std::string(kWindows ? "  -h, --help, /? visa den här hjälpen och avsluta\n"
+                                  : "  -h, --help     visa den här hjälpen och avsluta\n") +
            "      --version  visa programmets version och avsluta\n"
            "      --         det som följer är filnamn, även de som börjar med -\n"
            "\n"
@@ -26,6 +33,10 @@ WindowArguments parseWindowArguments(const std::vector<std::string>& arguments)
     WindowArguments out;
     bool options = true;
     for (const std::string& a : arguments) {
+        if (kWindows && options && a == "/?") {
+            out.answer = helpText();
+            return out;
+        }
         if (!options || a.size() < 2 || a[0] != '-') {
             out.names.push_back(a);
         } else if (a == "--") {

@@ -6,7 +6,7 @@
 #include <vector>
 
 struct WindowArguments {
-    // The usage or the version, for standard output, when asked for.
+    // The usage or the version, when asked for.
     std::optional<std::string> answer;
     // The first option that is none of ours (the toolkit's own are taken
     // out of the command line when it starts).
@@ -14,8 +14,8 @@ struct WindowArguments {
     std::vector<std::string> names; // films and folders, in order
 };
 
-// -h, --help and --version are answered; "--" makes the rest names even if
-// they begin with "-". A lone "-" is a name.
+// -h, --help and --version (and on Windows /?) are answered; "--" makes the
+// rest names even if they begin with "-". A lone "-" is a name.
 WindowArguments parseWindowArguments(const std::vector<std::string>& arguments);
 
 // The usage error for an option that is none of the program's.

@@ -174,6 +174,17 @@ void DialogsTest::openDialogPicksEveryName()
     const std::vector<std::string> names = {"film\xE9.avi", "say \"hi\".avi", "plain.avi"};
     for (const std::string& n : names)
         std::ofstream(folder + "/" + n) << "x";
+    // QTemporaryDir cannot name a file whose name is not UTF-8, so it would
+    // leave the folder behind; the files go by their bytes.
+    struct RemoveFiles {
+        const std::string& folder;
+        const std::vector<std::string>& names;
+        ~RemoveFiles()
+        {
+            for (const std::string& n : names)
+                std::remove((folder + "/" + n).c_str());
+        }
+    } removeFiles{folder, names};
     OpenFileDialog dialog;
     dialog.setFilter("Film-fil(er)|*.avi|Alla filer|*.*");
     dialog.setMultiSelect(true);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -293,16 +295,32 @@ TEST_F(FileCheckTest, ReaderErrorLeavesNoRowSayingItIsBeingChecked)
 {
     const std::string path = write("film.avi", avibuilder::build({}));
     form();
-    // The file check's own open succeeds; the AVI reader's fails.
-    int opens = 0;
+    // The file check's first read succeeds; the AVI reader's reads, through
+    // the same stream, fail.
+    class FailsAfterFirstRead final : public platform::FileSource {
+    public:
+        FailsAfterFirstRead(std::unique_ptr<platform::FileSource> file, std::function<void()> failing)
+            : file_(std::move(file)), failing_(std::move(failing)) {}
+        std::size_t read(void* buffer, std::size_t count) override
+        {
+            if (reads_++ == 0)
+                return file_->read(buffer, count);
+            failing_();
+            throw platform::Error("Kan inte läsa filen: in- eller utmatningsfel");
+        }
+        void seek(std::int64_t position) override { file_->seek(position); }
+        std::int64_t position() override { return file_->position(); }
+        std::int64_t size() override { return file_->size(); }
+
+    private:
+        std::unique_ptr<platform::FileSource> file_;
+        std::function<void()> failing_;
+        int reads_ = 0;
+    };
     std::vector<std::string> whileRead;
     const int row = form().FilmLista.addRow(path);
     platform::setFileOpenerForTesting([&](const std::string& p) -> std::unique_ptr<platform::FileSource> {
-        if (++opens == 2) {
-            whileRead = subItems(row);
-            throw platform::Error("Kan inte läsa filen \"" + p + "\": in- eller utmatningsfel");
-        }
-        return platform::openNativeFile(p);
+        return std::make_unique<FailsAfterFirstRead>(platform::openNativeFile(p), [&] { whileRead = subItems(row); });
     });
     EXPECT_THROW(form().KollaFil(path, row), platform::Error);
     platform::setFileOpenerForTesting({});

@@ -377,7 +377,8 @@ TEST_F(HostileFilesTest, ReadThatFailsInTheMiddleEndsTheScanAndTheBatchGoesOn)
 {
     TAviForm& f = form();
     // An AVI whose size chain leads to its second stream's format at 4000,
-    // past the head that the file check and the reader read first.
+    // past the head that the file check reads first; the AVI reader reads
+    // through the file check's stream.
     std::string avi = avibuilder::build({});
     avi.resize(6000, '\0');
     const auto* b = reinterpret_cast<const std::uint8_t*>(avi.data());
@@ -395,13 +396,14 @@ TEST_F(HostileFilesTest, ReadThatFailsInTheMiddleEndsTheScanAndTheBatchGoesOn)
         std::string path;
         std::int64_t bad;
         int failingOpen;  // which open of the file is damaged (the file check's is the first)
+        int opens;        // of the file in the whole batch, which checks the MPEG film second
         bool sizeFails;
         std::vector<std::string> row;
     } cases[] = {
-        {"MPEG read", mpegPath, 100000, 2, false, {"195 KB", "MPEG Video", "352 X 288", "Avbruten", "25.000", ""}},
-        {"MPEG size", mpegPath, -1, 2, true, {"195 KB", "Okänd [Avbruten kontroll]", "", "Avbruten", "", ""}},
-        {"AVI read", aviPath, 4000, 2, false, {"6 KB", "Kan inte läsas", "", "", "", ""}},
-        {"file check read", mpegPath, 10, 1, false, {"", "Kan inte läsas", "", "", "", ""}},
+        {"MPEG read", mpegPath, 100000, 2, 4, false, {"195 KB", "MPEG Video", "352 X 288", "Avbruten", "25.000", ""}},
+        {"MPEG size", mpegPath, -1, 2, 4, true, {"195 KB", "Okänd [Avbruten kontroll]", "", "Avbruten", "", ""}},
+        {"AVI read", aviPath, 4000, 1, 1, false, {"6 KB", "Kan inte läsas", "", "", "", ""}},
+        {"file check read", mpegPath, 10, 1, 3, false, {"", "Kan inte läsas", "", "", "", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -420,7 +422,7 @@ TEST_F(HostileFilesTest, ReadThatFailsInTheMiddleEndsTheScanAndTheBatchGoesOn)
         batch({c.path, mpegPath, after});
         platform::setFileOpenerForTesting({});
 
-        EXPECT_EQ(opens, 2 + (c.path == mpegPath ? 2 : 0) - (c.failingOpen == 1 ? 1 : 0));
+        EXPECT_EQ(opens, c.opens);
         EXPECT_TRUE(closed);
         ASSERT_EQ(f.FilmLista.rowCount(), 3);
         EXPECT_EQ(subItems(0), c.row);
@@ -444,10 +446,10 @@ TEST_F(HostileFilesTest, MemoryThatRunsOutMakesTheFileUnreadableAndTheBatchGoesO
 {
     class OutOfMemory final : public platform::FileSource {
     public:
-        explicit OutOfMemory(std::string bytes, std::int64_t at) : bytes_(std::move(bytes)), at_(at) {}
+        explicit OutOfMemory(std::string bytes, int goodReads) : bytes_(std::move(bytes)), goodReads_(goodReads) {}
         std::size_t read(void* buffer, std::size_t count) override
         {
-            if (pos_ + static_cast<std::int64_t>(count) > at_)
+            if (goodReads_-- == 0)
                 throw std::bad_alloc();
             const std::size_t n = std::min(count, bytes_.size() - static_cast<std::size_t>(pos_));
             std::copy_n(bytes_.data() + pos_, n, static_cast<char*>(buffer));
@@ -460,7 +462,7 @@ TEST_F(HostileFilesTest, MemoryThatRunsOutMakesTheFileUnreadableAndTheBatchGoesO
 
     private:
         std::string bytes_;
-        std::int64_t at_;
+        int goodReads_;
         std::int64_t pos_ = 0;
     };
     TAviForm& f = form();
@@ -470,22 +472,21 @@ TEST_F(HostileFilesTest, MemoryThatRunsOutMakesTheFileUnreadableAndTheBatchGoesO
     const std::string after = write("sist.mp3", "ID3\x03");
     const struct {
         const char* what;
-        std::int64_t at;
-        int failingOpen;
+        int goodReads;
         std::vector<std::string> row;
     } cases[] = {
-        {"the file check's head", 0, 1, {"", "Kan inte läsas", "", "", "", ""}},
-        {"the AVI reader", 0, 2, {"6 KB", "Kan inte läsas", "", "", "", ""}},
+        {"the file check's head", 0, {"", "Kan inte läsas", "", "", "", ""}},
+        // After the file check's head: the AVI reader's reads, through the same stream.
+        {"the AVI reader", 1, {"6 KB", "Kan inte läsas", "", "", "", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         f.FilmLista.clear();
         headless::reset();
-        int opens = 0;
         platform::setFileOpenerForTesting([&](const std::string& p) -> std::unique_ptr<platform::FileSource> {
-            if (p != avi || ++opens != c.failingOpen)
+            if (p != avi)
                 return platform::openNativeFile(p);
-            return std::make_unique<OutOfMemory>(testsupport::readFile(avi), c.at);
+            return std::make_unique<OutOfMemory>(testsupport::readFile(avi), c.goodReads);
         });
         batch({avi, after});
         platform::setFileOpenerForTesting({});

@@ -28,6 +28,7 @@ TEST(WindowArguments, HelpAndVersionAreAnsweredAndTheRestAreNames)
         {{"--version"}, "klippvy 0.2\n", {}, nullptr},
         {{"--", "--help", "-x.avi"}, nullptr, {"--help", "-x.avi"}, nullptr},
         {{"-", "--bogus", "b.avi"}, nullptr, {"-", "b.avi"}, "--bogus"},
+        {{"/?"}, nullptr, {"/?"}, nullptr},  // a name here; the help on Windows
     };
     for (const auto& c : cases) {
         const WindowArguments got = parseWindowArguments(c.args);

@@ -33,4 +33,17 @@ private:
 // The test program's own path.
 std::wstring selfPath();
 
+// What a program wrote and how it ended.
+struct ProgramRun {
+    DWORD status = 99;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with the command line's arguments as written after its
+// name, in the folder, and takes what it writes; with an output handle, its
+// standard output goes there instead.
+ProgramRun run(const std::wstring& program, const std::wstring& arguments, const std::string& folder,
+               HANDLE output = nullptr);
+
 } // namespace win32test

@@ -99,6 +99,40 @@ TEST(RegistryOnWindows, ReadsTheCodecRegistrationsThatRegeditImported)
     EXPECT_EQ(user.readString("FriendlyName"), "Cinepak Codec by Radius");
 }
 
+// Inside a snapshot a key is opened only when its parent lists it, names
+// compared as the registry compares them; a write of the program's own
+// ends the listing, a change by another is not seen until the snapshot ends.
+TEST(RegistryOnWindows, ASnapshotOpensTheKeysItsParentsList)
+{
+    win32test::PrivateRegistry registry;
+    const auto create = [](const wchar_t* path) {
+        HKEY key = nullptr;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        ::RegCloseKey(key);
+    };
+    create(L"System\\Codecs\\vidc.XVID");
+    create(L"System\\Namn\\\u00C4rende");  // not ASCII: the system folds it
+
+    Registry reg(RootKey::LocalMachine);
+    {
+        const platform::RegistrySnapshot snapshot;
+        EXPECT_TRUE(reg.openKeyReadOnly("\\System\\Codecs\\vidc.xvid"));
+        EXPECT_FALSE(reg.openKeyReadOnly("\\System\\Codecs\\vidc.DIVX"));
+        EXPECT_FALSE(reg.openKeyReadOnly("\\System\\Saknas\\vidc.XVID"));
+        EXPECT_TRUE(reg.openKeyReadOnly("\\System\\Namn\\\u00E4rende"));
+        // Made behind the accessor's back after its parent was listed.
+        create(L"System\\Codecs\\vidc.DIVX");
+        EXPECT_FALSE(reg.openKeyReadOnly("\\System\\Codecs\\vidc.DIVX"));
+        // Made through it.
+        ASSERT_TRUE(reg.openKey("\\System\\Codecs\\vidc.MJPG", true));
+        EXPECT_TRUE(reg.openKeyReadOnly("\\System\\Codecs\\vidc.MJPG"));
+        EXPECT_TRUE(reg.openKeyReadOnly("\\System\\Codecs\\vidc.DIVX"));
+    }
+    create(L"System\\Codecs\\vidc.HFYU");
+    EXPECT_TRUE(reg.openKeyReadOnly("\\System\\Codecs\\vidc.HFYU"));
+}
+
 TEST(RegistryOnWindows, DiscoveryNeedsFullAccessToTheRegistrations)
 {
     Registry reg(RootKey::LocalMachine);

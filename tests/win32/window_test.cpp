@@ -450,6 +450,49 @@ std::vector<ShownBox> answerBoxes(DWORD process, std::size_t count)
 
 } // namespace
 
+// Started from Explorer or cmd.exe, the window program has no standard
+// output or error: the help and an unknown option are told in a box.
+TEST(ProgramStart, KlippvyExeWithoutStandardOutputAnswersInABox)
+{
+    const std::wstring program = widen(KLIPPVY_PROGRAM);
+    const struct {
+        const wchar_t* argument;
+        const char* text;
+        DWORD status;
+    } cases[] = {
+        {L"/?", "Användning: klippvy", 0},
+        {L"--help", "Användning: klippvy", 0},
+        {L"--frukt", "klippvy: okänd flagga --frukt", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(narrow(c.argument));
+        std::wstring line = L"\"" + program + L"\" " + c.argument;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;  // all three none
+        PROCESS_INFORMATION process{};
+        ASSERT_TRUE(::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                     &startup, &process));
+        ::CloseHandle(process.hThread);
+        struct Ender {
+            HANDLE process;
+            ~Ender()
+            {
+                ::TerminateProcess(process, 1);
+                ::CloseHandle(process);
+            }
+        } ender{process.hProcess};
+        const auto boxes = answerBoxes(process.dwProcessId, 1);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Klippvy");
+        EXPECT_EQ(boxes[0].text.find(c.text), 0u) << boxes[0].text;
+        ASSERT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+        DWORD status = 99;
+        ::GetExitCodeProcess(process.hProcess, &status);
+        EXPECT_EQ(status, c.status);
+    }
+}
+
 // Names from Explorer and patterns from cmd.exe: the whole command line is
 // read in UTF-16, and each pattern stands for the files it matches.
 TEST(ProgramStart, KlippvyExeTakesNamesOfAnyScriptAndExpandsPatterns)

@@ -16,10 +16,13 @@
 #include "platform/system/folder_files.h"
 #include "platform/system/system.h"
 #include "platform/system/wildcards.h"
+#include "child_process.h"
 #include "test_support.h"
 
 using platform::win32::narrow;
 using platform::win32::widen;
+using win32test::run;
+using win32test::ProgramRun;
 
 namespace {
 
@@ -37,58 +40,6 @@ void setAttributes(const std::string& path, DWORD attributes)
 {
     ASSERT_TRUE(::SetFileAttributesW(widen(path).c_str(), attributes));
     ASSERT_TRUE(::GetFileAttributesW(widen(path).c_str()) & attributes) << path;
-}
-
-struct ProgramRun {
-    DWORD status = 99;
-    std::string out;
-    std::string err;
-};
-
-std::string drain(HANDLE pipe)
-{
-    std::string text;
-    char buffer[4096];
-    DWORD got = 0;
-    while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        text.append(buffer, got);
-    return text;
-}
-
-// Runs the program with the command line's arguments as written after its
-// name, in the folder, and takes what it writes.
-ProgramRun run(const std::wstring& program, const std::wstring& arguments, const std::string& folder)
-{
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
-    ::CreatePipe(&outRead, &outWrite, &inherit, 0);
-    ::CreatePipe(&errRead, &errWrite, &inherit, 0);
-    ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-    ::SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = outWrite;
-    startup.hStdError = errWrite;
-    std::wstring line = L"\"" + program + L"\" " + arguments;
-    PROCESS_INFORMATION process{};
-    ProgramRun result;
-    const bool started = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                          widen(folder).c_str(), &startup, &process);
-    ::CloseHandle(outWrite);
-    ::CloseHandle(errWrite);
-    if (started) {
-        ::CloseHandle(process.hThread);
-        result.out = drain(outRead);
-        result.err = drain(errRead);
-        ::WaitForSingleObject(process.hProcess, 60000);
-        ::GetExitCodeProcess(process.hProcess, &result.status);
-        ::CloseHandle(process.hProcess);
-    }
-    ::CloseHandle(outRead);
-    ::CloseHandle(errRead);
-    return result;
 }
 
 // The first column of each row the checker wrote.

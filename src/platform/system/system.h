@@ -17,6 +17,12 @@ void setExecutableDirectoryForTesting(std::string directory);
 // its control group's CPU quota); at least 1.
 unsigned usableProcessors();
 
+// How many files a batch checks at once unless told: one per usable
+// processor, and under Wine at most four, since there every open and
+// close of a file is a request to Wine's server, which serves one at a
+// time, and more workers only wait on each other there.
+unsigned defaultCheckWorkers();
+
 // The decimal separator of the user's locale.
 std::string decimalSeparator();
 
@@ -39,6 +45,17 @@ std::string nativeSeparators(std::string path);
 
 // Whether the process's standard error is a terminal.
 bool standardErrorIsTerminal();
+
+// Whether the process has a standard output, and a standard error, to
+// write to: a window program that Explorer or cmd.exe starts on Windows
+// has neither unless they are redirected.
+bool hasStandardOutput();
+bool hasStandardError();
+
+// Writes text to standard output at once, after what the C library's
+// standard output holds, with the line ends that stream writes; false when
+// it could not be written (a full disc, a closed pipe).
+bool writeStandardOutput(const std::string& text);
 
 // Text written to standard error when the process is interrupted (Ctrl+C,
 // SIGINT or SIGTERM) before it ends of the interruption, as it would

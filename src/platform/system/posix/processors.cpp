@@ -97,4 +97,9 @@ unsigned usableProcessors()
     return processors;
 }
 
+unsigned defaultCheckWorkers()
+{
+    return usableProcessors();
+}
+
 } // namespace platform

@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/system/system.h"
 
@@ -11,6 +13,21 @@ namespace platform {
 bool standardErrorIsTerminal()
 {
     return ::isatty(STDERR_FILENO) == 1;
+}
+
+bool hasStandardOutput()
+{
+    return true;
+}
+
+bool hasStandardError()
+{
+    return true;
+}
+
+bool writeStandardOutput(const std::string& text)
+{
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The processors the process may run on: those of its affinity mask.
 #include <windows.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/system/system.h"
@@ -19,6 +20,13 @@ unsigned usableProcessors()
     }
     const unsigned processors = std::thread::hardware_concurrency();
     return processors == 0 ? 1 : processors;
+}
+
+unsigned defaultCheckWorkers()
+{
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    const bool wine = ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    return wine ? std::min(usableProcessors(), 4u) : usableProcessors();
 }
 
 } // namespace platform

@@ -12,6 +12,9 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/base/ascii_case.h"
@@ -53,15 +56,88 @@ bool hasUserCopy(RootKey root, const std::string& path)
     return startsWithIgnoringAsciiCase(path, "software\\") || (path.size() == 8 && startsWithIgnoringAsciiCase(path, "software"));
 }
 
+bool isAscii(const std::string& text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// What a snapshot remembers of the registry: the names of the subkeys of
+// each key whose subkey was asked for, so that a walk that asks for many
+// keys that do not exist (a codec catalogue's) opens only those that do.
+// Each open is a round to the system; under Wine to its server.
+struct SnapshotKeys {
+    int depth = 1;
+    bool written = false;  // a write ends the remembering
+    // Key (root and path, A-Z folded) -> its subkeys' names folded alike;
+    // no entry for a key whose names are not all ASCII, which the system's
+    // folding may compare otherwise.
+    std::map<std::pair<int, std::string>, std::set<std::string>> subkeys;
+    std::set<std::pair<int, std::string>> unknown;
+};
+// A plain pointer, so that no thread-local object has a destructor.
+thread_local SnapshotKeys* g_snapshot = nullptr;
+
+// Whether the snapshot knows that the key does not exist.
+bool knownMissing(RootKey root, const std::string& path)
+{
+    if (g_snapshot == nullptr || g_snapshot->written || !isAscii(path))
+        return false;
+    const std::size_t cut = path.rfind('\\');
+    if (cut == std::string::npos)
+        return false;
+    const std::pair<int, std::string> parent{static_cast<int>(root), lowerAscii(path.substr(0, cut))};
+    if (g_snapshot->unknown.count(parent) != 0)
+        return false;
+    auto found = g_snapshot->subkeys.find(parent);
+    if (found == g_snapshot->subkeys.end()) {
+        std::set<std::string> names;
+        HKEY key = nullptr;
+        if (::RegOpenKeyExW(rootHandle(root), win32::widen(path.substr(0, cut)).c_str(), 0, KEY_READ, &key) ==
+            ERROR_SUCCESS) {
+            std::vector<wchar_t> buffer(512);
+            for (DWORD index = 0;; ++index) {
+                DWORD length = static_cast<DWORD>(buffer.size());
+                const LONG result =
+                    ::RegEnumKeyExW(key, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+                if (result == ERROR_NO_MORE_ITEMS)
+                    break;
+                const std::string name = win32::narrow(std::wstring_view(buffer.data(), length));
+                if (result != ERROR_SUCCESS || !isAscii(name)) {
+                    ::RegCloseKey(key);
+                    g_snapshot->unknown.insert(parent);
+                    return false;
+                }
+                names.insert(lowerAscii(name));
+            }
+            ::RegCloseKey(key);
+        }
+        // A parent that cannot be opened has no subkey that can.
+        found = g_snapshot->subkeys.emplace(parent, std::move(names)).first;
+    }
+    return found->second.count(lowerAscii(path.substr(cut + 1))) == 0;
+}
+
+void forgetSnapshotKeys()
+{
+    if (g_snapshot != nullptr)
+        g_snapshot->written = true;
+}
+
 LONG openHandle(RootKey root, const std::string& path, REGSAM access, HKEY& key)
 {
     if ((access & KEY_SET_VALUE) != 0 && g_writeDenied[static_cast<int>(root)])
         return ERROR_ACCESS_DENIED;
+    if ((access & KEY_SET_VALUE) == 0 && knownMissing(root, path))
+        return ERROR_FILE_NOT_FOUND;
     return ::RegOpenKeyExW(rootHandle(root), win32::widen(path).c_str(), 0, access, &key);
 }
 
 LONG createHandle(RootKey root, const std::string& path, HKEY& key)
 {
+    forgetSnapshotKeys();
     if (g_writeDenied[static_cast<int>(root)])
         return ERROR_ACCESS_DENIED;
     return ::RegCreateKeyExW(rootHandle(root), win32::widen(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
@@ -79,8 +155,21 @@ void setWriteDeniedForTesting(RootKey root, bool denied)
 
 } // namespace win32
 
-RegistrySnapshot::RegistrySnapshot() = default;
-RegistrySnapshot::~RegistrySnapshot() = default;
+RegistrySnapshot::RegistrySnapshot()
+{
+    if (g_snapshot != nullptr)
+        ++g_snapshot->depth;
+    else
+        g_snapshot = new SnapshotKeys;
+}
+
+RegistrySnapshot::~RegistrySnapshot()
+{
+    if (--g_snapshot->depth == 0) {
+        delete g_snapshot;
+        g_snapshot = nullptr;
+    }
+}
 
 // The Windows registry stores each value as it is written, so a batch has
 // nothing left to store; and there is no settings file to mend.
@@ -266,6 +355,7 @@ namespace {
 
 void writeValue(const Registry::Impl& impl, const std::string& name, DWORD type, const void* data, DWORD size)
 {
+    forgetSnapshotKeys();
     if (impl.key == nullptr || !impl.writable)
         failKeyNotWritable(impl.valueText(name));
     const LONG result = ::RegSetValueExW(impl.key, win32::widen(name).c_str(), 0, type,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -108,6 +109,59 @@ bool standardErrorIsTerminal()
         return false;
     constexpr DWORD kVirtualTerminal = 0x0004;  // ENABLE_VIRTUAL_TERMINAL_PROCESSING
     return (mode & kVirtualTerminal) != 0 || ::SetConsoleMode(handle, mode | kVirtualTerminal);
+}
+
+namespace {
+
+bool hasStandardHandle(DWORD which)
+{
+    const HANDLE handle = ::GetStdHandle(which);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+
+} // namespace
+
+bool hasStandardOutput()
+{
+    return hasStandardHandle(STD_OUTPUT_HANDLE);
+}
+
+bool hasStandardError()
+{
+    return hasStandardHandle(STD_ERROR_HANDLE);
+}
+
+// A console gets the text through the C runtime, which turns it into the
+// console's characters. Anything else (a file, a pipe, a device) gets the
+// bytes directly, its line ends as the C runtime's text mode writes them:
+// the runtime asks at every write whether the handle is a console, and
+// under Wine each asking is a round to its server.
+bool writeStandardOutput(const std::string& text)
+{
+    static const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    static const bool console = [] {
+        DWORD mode = 0;
+        return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
+    }();
+    if (console || handle == nullptr || handle == INVALID_HANDLE_VALUE)
+        return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    if (std::fflush(stdout) != 0)
+        return false;
+    std::string bytes;
+    bytes.reserve(text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n')
+            bytes.push_back('\r');
+        bytes.push_back(c);
+    }
+    for (std::size_t at = 0; at < bytes.size();) {
+        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(handle, bytes.data() + at, ask, &written, nullptr) || written == 0)
+            return false;
+        at += written;
+    }
+    return true;
 }
 
 namespace {
