@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 
@@ -10,10 +11,14 @@
 
 namespace mpegscan {
 
-// A scan's read buffer and the list of the codes found in it.
+// A scan's read buffer and the list of the codes found in it, neither
+// cleared when made: a page is touched only when a read or a code first
+// reaches it.
 struct ReadBuffer {
-    std::vector<std::uint8_t> bytes;
-    std::vector<std::uint32_t> codes;
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t byteRoom = 0;
+    std::unique_ptr<std::uint32_t[]> codes;
+    std::size_t codeRoom = 0;
 };
 
 namespace {
@@ -80,16 +85,24 @@ BlockReader::BlockReader(platform::FileStream& file, std::size_t readSize, std::
     // Codes lie at least 3 bytes apart.
     const std::size_t codeRoom = (kHead + capacity_) / 3 + 1;
     try {
-        if (buffer_->bytes.size() < needed)
-            buffer_->bytes.assign(needed, 0);
-        if (buffer_->codes.size() < codeRoom)
-            buffer_->codes.resize(codeRoom);
+        if (buffer_->byteRoom < needed) {
+            buffer_->bytes.reset(new std::uint8_t[needed]);
+            buffer_->byteRoom = needed;
+        }
+        if (buffer_->codeRoom < codeRoom) {
+            buffer_->codes.reset(new std::uint32_t[codeRoom]);
+            buffer_->codeRoom = codeRoom;
+        }
     } catch (const std::bad_alloc&) {
         BufferPool::instance().giveBack(buffer_);
         throw;
     }
-    const auto address = reinterpret_cast<std::uintptr_t>(buffer_->bytes.data()) + kHead;
-    origin_ = buffer_->bytes.data() + (kPage - address % kPage) % kPage;
+    const auto address = reinterpret_cast<std::uintptr_t>(buffer_->bytes.get()) + kHead;
+    origin_ = buffer_->bytes.get() + (kPage - address % kPage) % kPage;
+    // The search reads from the 64-byte boundary before the first block
+    // and beyond the bytes read: what it reads there is never unset.
+    std::memset(origin_, 0, kHead);
+    std::memset(origin_ + kHead, 0, kReadSlack);
 }
 
 BlockReader::~BlockReader()
@@ -126,14 +139,14 @@ BlockReader::Listed BlockReader::listedAhead(Search search, bool headers)
         if (end_ - nextBlock_ >= kBlockSize) {
             const std::size_t from = nextBlock_ & ~std::size_t(63);
             const std::size_t limit = end_ - (kBlockSize - kTestedInFullBlock);
-            codeCount_ = findStartCodes(search, origin_ + from, limit - from, headers, buffer_->codes.data());
+            codeCount_ = findStartCodes(search, origin_ + from, limit - from, headers, buffer_->codes.get());
             for (std::size_t k = 0; k < codeCount_; ++k)
                 buffer_->codes[k] += static_cast<std::uint32_t>(from);
         }
         listed_ = true;
         listedHeaders_ = headers;
     }
-    return {origin_, nextBlock_, end_, buffer_->codes.data(), codeCount_};
+    return {origin_, nextBlock_, end_, buffer_->codes.get(), codeCount_};
 }
 
 void BlockReader::walked(std::size_t last, std::size_t next)
@@ -167,6 +180,7 @@ void BlockReader::fill()
     }
     end_ += n;
     bufferEndPosition_ += static_cast<std::int64_t>(n);
+    std::memset(origin_ + end_, 0, kReadSlack);
 }
 
 } // namespace mpegscan
