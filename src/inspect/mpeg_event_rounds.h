@@ -2,8 +2,9 @@
 // When the MPEG scan stops to process pending events. A round after every
 // block would cost more than the search itself on a fast disk, and is
 // invisible to a person: the scan takes one after a block when a few
-// milliseconds have passed since the last one (the clock is read every 128
-// blocks). Escape, the gauge and the growing length column then move as
+// milliseconds have passed since the last one (the clock is read every 512
+// blocks, once per read of the scan's own: reading it more often costs a
+// fast disk more than it gains anyone). Escape, the gauge and the growing length column then move as
 // often as anyone can see, and everything a round can change (Escape, the
 // option) still takes effect at the block after it.
 #include <chrono>
@@ -29,7 +30,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kInterval{5};
-    static constexpr std::size_t kClockEvery = 128;
+    static constexpr std::size_t kClockEvery = 512;
 
     bool timed_;
     std::size_t checkEvery_;

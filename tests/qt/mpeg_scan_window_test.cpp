@@ -157,6 +157,9 @@ void MpegScanWindowTest::scan()
             watcher.stop();
         }
     });
+    // Two rounds within the scan however fast it runs: for the typed Escape
+    // a round after every 1024th block instead of by the clock.
+    form_->mpegScanSettings.eventRoundsEvery = escape == Escape::KeyClickInSecondRound ? 1024 : 0;
     QTest::qWait(30); // the scan's first block is then an event round
     watcher.start();
     if (escape == Escape::PostedBeforeScan)
