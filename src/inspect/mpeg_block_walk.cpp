@@ -140,9 +140,8 @@ inline std::uint32_t blockEnd(const std::uint8_t* b)
 // block's end below 2^24, is 0.
 inline bool anyEndsInZeros(const std::uint8_t* b)
 {
-    std::uint32_t any = 0;
-    for (std::size_t k = 0; k < 8; ++k)
-        any |= blockEnd(b + k * kBlockSize) - 1;
+    const auto end = [b](std::size_t k) { return blockEnd(b + k * kBlockSize) - 1; };
+    const std::uint32_t any = (end(0) | end(1)) | (end(2) | end(3)) | ((end(4) | end(5)) | (end(6) | end(7)));
     return (any >> 31) != 0;
 }
 
