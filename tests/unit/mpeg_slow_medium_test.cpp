@@ -40,14 +40,16 @@ Bytes film(std::size_t size)
     return b;
 }
 
-// What the medium saw: every read at a position in the order they began.
-// A read is late when it began after lateAfter reads had come back; of the
-// late reads under way when one began, those others are counted.
+// What the medium saw: every read at a position in the order they began,
+// the thread that made it, and when it began and ended on one count of
+// events. A read is late when it began after lateAfter reads had come back.
 struct Medium {
     struct Read {
         std::int64_t position;
         bool late;
-        int lateUnderWay;
+        std::thread::id thread;
+        int began;
+        int ended = 0;
     };
     std::mutex mutex;
     std::condition_variable changed;
@@ -56,7 +58,7 @@ struct Medium {
     int waiting = 0;          // reads held right now
     int done = 0;
     int lateAfter = 1 << 30;
-    int lateUnderWayNow = 0;
+    int events = 0;
     std::vector<Read> reads;
     std::chrono::microseconds eachRead{0};
 
@@ -88,12 +90,11 @@ public:
     std::size_t readAt(std::int64_t position, void* buffer, std::size_t count) override
     {
         Medium& m = *medium_;
-        bool late = false;
+        std::size_t index = 0;
         {
             std::unique_lock<std::mutex> lock(m.mutex);
-            late = m.done >= m.lateAfter;
-            m.reads.push_back({position, late, m.lateUnderWayNow});
-            m.lateUnderWayNow += late ? 1 : 0;
+            index = m.reads.size();
+            m.reads.push_back({position, m.done >= m.lateAfter, std::this_thread::get_id(), ++m.events});
             ++m.underWay;
             ++m.waiting;
             m.changed.notify_all();
@@ -106,7 +107,7 @@ public:
         const std::lock_guard<std::mutex> lock(m.mutex);
         --m.underWay;
         ++m.done;
-        m.lateUnderWayNow -= late ? 1 : 0;
+        m.reads[index].ended = ++m.events;
         return n;
     }
 
@@ -183,7 +184,9 @@ TEST_F(SlowMediumHelperTest, EscapeIsHeardWhileAChunkIsAwaitedAndStopsTheHelpers
 // back, the helpers read one piece at a time, in file order (a chunk reads
 // the first bytes of the next too), and the scan finds what 512-byte reads
 // find. The reads begun before that may still be under way beside the
-// first ones in turn, so only those begun after a few more are held to it.
+// first ones in turn, so only those begun after a few more are held to it;
+// and a helper that chose its read before the change may begin it later
+// on a busy machine, so each helper's first late read is not.
 TEST_F(SlowMediumHelperTest, OnASlowMediumHelpersReadInTurnAndInOrder)
 {
     data_ = film(std::size_t(3) << 20);
@@ -201,15 +204,19 @@ TEST_F(SlowMediumHelperTest, OnASlowMediumHelpersReadInTurnAndInOrder)
     EXPECT_EQ(s.info.Codec, e.info.Codec);
     const std::lock_guard<std::mutex> lock(medium_->mutex);
     std::vector<Medium::Read> late;
-    for (const Medium::Read& r : medium_->reads)
-        if (r.late)
+    std::vector<std::thread::id> seen;
+    for (const Medium::Read& r : medium_->reads) {
+        if (!r.late)
+            continue;
+        if (std::find(seen.begin(), seen.end(), r.thread) == seen.end())
+            seen.push_back(r.thread);
+        else
             late.push_back(r);
+    }
     ASSERT_GT(late.size(), 20u);
-    for (std::size_t k = 0; k < late.size(); ++k) {
-        EXPECT_EQ(late[k].lateUnderWay, 0) << "late read " << k;
-        if (k > 0) {
-            EXPECT_GE(late[k].position, late[k - 1].position) << "late read " << k;
-        }
+    for (std::size_t k = 1; k < late.size(); ++k) {
+        EXPECT_GT(late[k].began, late[k - 1].ended) << "late read " << k << " began while another was under way";
+        EXPECT_GE(late[k].position, late[k - 1].position) << "late read " << k;
     }
 }
 
