@@ -4,9 +4,10 @@
 // invisible to a person: the scan takes one after a block when a few
 // milliseconds have passed since the last one (the clock is read every 512
 // blocks, once per read of the scan's own: reading it more often costs a
-// fast disk more than it gains anyone). Escape, the gauge and the growing length column then move as
-// often as anyone can see, and everything a round can change (Escape, the
-// option) still takes effect at the block after it.
+// fast disk more than it gains anyone). Escape, the gauge and the growing
+// length column then move as often as anyone can see, and everything a
+// round can change (Escape, the option) still takes effect at the block
+// after it.
 #include <chrono>
 #include <cstddef>
 

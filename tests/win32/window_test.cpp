@@ -448,13 +448,44 @@ std::vector<ShownBox> answerBoxes(DWORD process, std::size_t count)
     return boxes;
 }
 
+// The window program started with the arguments written after its name,
+// ended when the object goes if a failed expectation left it waiting.
+class StartedProgram {
+public:
+    StartedProgram(const std::wstring& arguments, const STARTUPINFOW& startup)
+    {
+        const std::wstring program = widen(KLIPPVY_PROGRAM);
+        std::wstring line = L"\"" + program + L"\" " + arguments;
+        STARTUPINFOW info = startup;
+        info.cb = sizeof info;
+        if (::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &info,
+                             &process_))
+            ::CloseHandle(process_.hThread);
+    }
+    ~StartedProgram()
+    {
+        if (process_.hProcess != nullptr) {
+            ::TerminateProcess(process_.hProcess, 1);
+            ::CloseHandle(process_.hProcess);
+        }
+    }
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    bool started() const { return process_.hProcess != nullptr; }
+    HANDLE handle() const { return process_.hProcess; }
+    DWORD id() const { return process_.dwProcessId; }
+
+private:
+    PROCESS_INFORMATION process_{};
+};
+
 } // namespace
 
 // Started from Explorer or cmd.exe, the window program has no standard
 // output or error: the help and an unknown option are told in a box.
 TEST(ProgramStart, KlippvyExeWithoutStandardOutputAnswersInABox)
 {
-    const std::wstring program = widen(KLIPPVY_PROGRAM);
     const struct {
         const wchar_t* argument;
         const char* text;
@@ -466,29 +497,17 @@ TEST(ProgramStart, KlippvyExeWithoutStandardOutputAnswersInABox)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(narrow(c.argument));
-        std::wstring line = L"\"" + program + L"\" " + c.argument;
         STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;  // all three none
-        PROCESS_INFORMATION process{};
-        ASSERT_TRUE(::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                     &startup, &process));
-        ::CloseHandle(process.hThread);
-        struct Ender {
-            HANDLE process;
-            ~Ender()
-            {
-                ::TerminateProcess(process, 1);
-                ::CloseHandle(process);
-            }
-        } ender{process.hProcess};
-        const auto boxes = answerBoxes(process.dwProcessId, 1);
+        const StartedProgram program(c.argument, startup);
+        ASSERT_TRUE(program.started());
+        const auto boxes = answerBoxes(program.id(), 1);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Klippvy");
         EXPECT_EQ(boxes[0].text.find(c.text), 0u) << boxes[0].text;
-        ASSERT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+        ASSERT_EQ(::WaitForSingleObject(program.handle(), 30000), WAIT_OBJECT_0);
         DWORD status = 99;
-        ::GetExitCodeProcess(process.hProcess, &status);
+        ::GetExitCodeProcess(program.handle(), &status);
         EXPECT_EQ(status, c.status);
     }
 }
@@ -503,25 +522,11 @@ TEST(ProgramStart, KlippvyExeTakesNamesOfAnyScriptAndExpandsPatterns)
     const std::string named = dir.file("Åsa öl 日本語 🎬.avi");
     for (const std::string& path : {named, dir.file("b1.avi"), dir.file("B2.avi")})
         testsupport::writeFile(path, mpeg);
-    const std::wstring program = widen(KLIPPVY_PROGRAM);
-    std::wstring line = L"\"" + program + L"\" \"" + widen(named) + L"\" \"" + widen(dir.file("b*.avi")) + L"\" \"" +
-                        widen(dir.file("inget*.mpg")) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                 &process));
-    ::CloseHandle(process.hThread);
-    // A program left waiting by a failed expectation is ended.
-    struct Ender {
-        HANDLE process;
-        ~Ender()
-        {
-            ::TerminateProcess(process, 1);
-            ::CloseHandle(process);
-        }
-    } ender{process.hProcess};
-    const auto boxes = answerBoxes(process.dwProcessId, 4);
+    const StartedProgram program(L"\"" + widen(named) + L"\" \"" + widen(dir.file("b*.avi")) + L"\" \"" +
+                                     widen(dir.file("inget*.mpg")) + L"\"",
+                                 STARTUPINFOW{});
+    ASSERT_TRUE(program.started());
+    const auto boxes = answerBoxes(program.id(), 4);
     ASSERT_EQ(boxes.size(), 4u);
     EXPECT_EQ(boxes[0].caption, "Fel!");
     EXPECT_EQ(boxes[0].text, "Hittar inga filer som matchar \"" + dir.file("inget*.mpg") + "\"");
@@ -537,7 +542,7 @@ TEST(ProgramStart, KlippvyExeTakesNamesOfAnyScriptAndExpandsPatterns)
     }
     ASSERT_NE(window, nullptr);
     ::PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+    EXPECT_EQ(::WaitForSingleObject(program.handle(), 30000), WAIT_OBJECT_0);
     win32test::removeSettingsKeys();
 }
 
